@@ -1,0 +1,33 @@
+#include "app/main.h"
+
+namespace moriso {
+
+TMain::TMain(const TMainComponents& components)
+    : olTree(&components.failures), moNote(components.moNote), memEdit(components.memEdit),
+      dlOpen(components.dlOpen), dlSave(components.dlSave), parts(components) {
+    olTree.OnEnter = [this] { olTreeEnter(); };
+    olTree.OnClick = [this] { olTreeClick(); };
+}
+
+TMain::~TMain() {
+    // FormDestroy normally ran; release what a failed or skipped shutdown left.
+    if (NoteStore)
+        FreeAllRanges();
+}
+
+void TMain::FormCreate() {
+    NoteStore = std::make_unique<TStringList>();
+    StartNewDocument();
+}
+
+void TMain::FormDestroy() {
+    ClearDocument();
+    NoteStore.reset();
+}
+
+void TMain::mnExitClick() {
+    parts.help.HelpCommand(IHelp::HELP_QUIT, 0);
+    parts.window.Close();
+}
+
+} // namespace moriso

@@ -1,0 +1,19 @@
+#pragma once
+// Conversion between code page 932 bytes (Microsoft's Shift-JIS, NEC and IBM
+// extensions included) and UTF-8. Only the front end and the command-line tool
+// call these: the program's core keeps note text in its bytes.
+
+#include <string>
+#include <string_view>
+
+namespace moriso::cp932 {
+
+// UTF-8 from code page 932. A byte sequence that is not a character becomes
+// U+FFFD, one per offending byte.
+std::string ToUtf8(std::string_view sjis);
+
+// Code page 932 from UTF-8. A character code page 932 cannot hold (and any
+// malformed UTF-8 byte) becomes "?".
+std::string FromUtf8(std::string_view utf8);
+
+} // namespace moriso::cp932

@@ -1,0 +1,139 @@
+#pragma once
+// In-memory implementations of the platform interfaces, for tests and tools.
+// Each records what the program asked of it, and dialogs answer from a script.
+
+#include "platform/interfaces.h"
+
+#include <deque>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace moriso {
+
+class MemoryClipboard : public IClipboard {
+public:
+    bool HasText() const override { return text_.has_value(); }
+    std::string Text() const override { return text_.value_or(std::string()); }
+    void SetText(const std::string& sjis) override { text_ = sjis; }
+    void Empty() { text_.reset(); }
+
+private:
+    std::optional<std::string> text_;
+};
+
+// Answers Execute from a queue: a file name confirms, std::nullopt cancels. An
+// empty queue cancels.
+class MemoryFileDialog : public IFileDialog {
+public:
+    void SetFilter(const std::string& filter) override { filter_ = filter; }
+    std::string Filter() const override { return filter_; }
+    bool Execute() override;
+    std::string FileName() const override { return fileName_; }
+
+    void Answer(std::optional<std::string> fileName) { answers_.push_back(std::move(fileName)); }
+    int Executions() const { return executions_; }
+    // The file name the dialog offered at each run.
+    const std::vector<std::string>& Offered() const { return offered_; }
+
+private:
+    std::string filter_;
+    std::string fileName_;
+    std::deque<std::optional<std::string>> answers_;
+    std::vector<std::string> offered_;
+    int executions_ = 0;
+};
+
+// Answers the save question from a queue; an empty queue answers Cancel.
+class MemoryMessageDialog : public IMessageDialog {
+public:
+    SaveAnswer AskSave() override;
+    void Answer(SaveAnswer answer) { answers_.push_back(answer); }
+    int Questions() const { return questions_; }
+
+private:
+    std::deque<SaveAnswer> answers_;
+    int questions_ = 0;
+};
+
+class MemoryBeep : public IBeep {
+public:
+    void Beep() override { ++beeps; }
+    int beeps = 0;
+};
+
+// Records the cursor's changes; Wait() tells whether the wait cursor is showing.
+class MemoryScreenCursor : public IScreenCursor {
+public:
+    void SetWait() override {
+        wait_ = true;
+        events.push_back("wait");
+    }
+    void SetDefault() override {
+        wait_ = false;
+        events.push_back("default");
+    }
+    bool Wait() const { return wait_; }
+    std::vector<std::string> events;
+
+private:
+    bool wait_ = false;
+};
+
+// Records every failure shown, as the message box would show it (with "。").
+class MemoryFailureDisplay : public IFailureDisplay {
+public:
+    void ShowFailure(const std::string& message) override { shown.push_back(message + "。"); }
+    std::vector<std::string> shown;
+};
+
+class MemoryPathField : public IPathField {
+public:
+    std::string Text() const override { return text_; }
+    void SetText(const std::string& text) override { text_ = text; }
+
+private:
+    std::string text_;
+};
+
+// Records the commands that reached the help viewer.
+class MemoryHelp : public IHelp {
+public:
+    void SetHelpFile(const std::string& fileName) override { file_ = fileName; }
+    std::string HelpFile() const override { return file_; }
+    bool HelpCommand(std::uint16_t command, std::uint32_t data) override;
+    struct Call {
+        std::string file;
+        std::uint16_t command;
+        std::uint32_t data;
+    };
+    std::vector<Call> calls;
+
+private:
+    std::string file_;
+};
+
+// Close runs the close query it was given; when that allows closing, the window
+// counts as closed and the application as terminated.
+class MemoryMainWindow : public IMainWindow {
+public:
+    void Close() override;
+    std::function<bool()> closeQuery; // returns CanClose; absent: closing is allowed
+    bool closed = false;
+};
+
+// Keyboard focus among the window's controls, modelled in memory. Moving the
+// focus to the outline from another control runs onTreeEnter.
+class MemoryFocus {
+public:
+    enum class Control { None, Note, Path, Tree };
+    Control Focused() const { return focused_; }
+    void SetFocus(Control control);
+    std::function<void()> onTreeEnter;
+
+private:
+    Control focused_ = Control::None;
+};
+
+} // namespace moriso

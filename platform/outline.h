@@ -1,0 +1,195 @@
+#pragma once
+// TOutline: the outline model behind olTree. Headings form a tree under an
+// invisible root; they are addressed by item number, 1 to ItemCount, in
+// depth-first pre-order over all headings, children of collapsed headings
+// included (the root is 0 and never addressed). Lookups by number are O(1)
+// amortised: a pre-order index is rebuilt lazily after a structural change.
+//
+// Events are synchronous: OnClick fires from inside the operation that moves the
+// highlighted row (the row of the selected heading among the shown headings),
+// OnEnter from inside the focus change that gives the outline the keyboard focus.
+// A view only forwards what the user does (User* below) and draws the rows.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace moriso {
+
+class IFailureDisplay;
+class TOutline;
+
+class TOutlineNode {
+public:
+    TOutlineNode(const TOutlineNode&) = delete;
+    TOutlineNode& operator=(const TOutlineNode&) = delete;
+    ~TOutlineNode();
+
+    const std::string& Text() const { return text_; }
+    // Any caption of 0 to 255 bytes; longer ones are cut to 255 bytes. Fires no OnClick.
+    void SetText(std::string text);
+
+    // The reference slot: empty on a new heading, stored and returned unchanged.
+    void* Data() const { return data_; }
+    void SetData(void* data) { data_ = data; }
+
+    // Number of ancestors, the root not counted: top-level headings have level 1.
+    int Level() const;
+    // The parent heading, or nullptr for a top-level heading.
+    TOutlineNode* Parent() const;
+    int ChildCount() const { return static_cast<int>(children_.size()); }
+    TOutlineNode& Child(int i) const { return *children_[static_cast<std::size_t>(i)]; }
+    bool HasChildren() const { return !children_.empty(); }
+    bool IsLastChild() const;
+    bool Expanded() const { return expanded_; }
+    // Shown: every ancestor is expanded.
+    bool IsVisible() const;
+
+    // This heading's item number.
+    std::int32_t Index() const;
+
+    // Moves the heading with its subtree one level deeper (delta +1): it becomes
+    // the last child of its previous sibling. Without a previous sibling raises
+    // EOutlineError "不正な Level への代入です" and nothing changes. When the new
+    // parent is at level 256 or deeper, shows "アウトラインの深さが限界を超えました"
+    // through the outline's failure display, changes nothing and returns normally.
+    // When the new parent is collapsed the moved heading is collapsed and hidden,
+    // and a selection inside it passes to the new parent (OnClick, the row moves).
+    // Any delta other than +1 raises "不正な Level への代入です".
+    void ChangeLevelBy(int delta);
+
+    // The user's expand and collapse. A selected heading that becomes hidden
+    // yields the selection to its nearest shown ancestor.
+    void Expand();
+    void Collapse();
+
+private:
+    friend class TOutline;
+    TOutlineNode(TOutline& owner, TOutlineNode* parent, std::string text);
+
+    TOutline& owner_;
+    TOutlineNode* parent_;
+    std::string text_;
+    void* data_ = nullptr;
+    bool expanded_ = false;
+    std::vector<std::unique_ptr<TOutlineNode>> children_;
+    // Maintained by TOutline's lazy indexes.
+    std::int32_t index_ = 0;
+    std::int32_t row_ = -1;
+};
+
+class TOutline {
+public:
+    explicit TOutline(IFailureDisplay* failures = nullptr);
+    TOutline(const TOutline&) = delete;
+    TOutline& operator=(const TOutline&) = delete;
+    ~TOutline();
+
+    void SetFailureDisplay(IFailureDisplay* failures) { failures_ = failures; }
+
+    std::int32_t ItemCount() const;
+    // Heading `index`. 0 raises EOutlineError "アウトラインインデックスが不正です"; a
+    // number no heading has raises EOutlineError "アウトラインインデックスが見つかりません".
+    TOutlineNode& Items(std::int32_t index);
+
+    // The selected heading's number; 0 only when the outline is empty. A selected
+    // heading that has become hidden first yields to its nearest shown ancestor,
+    // without OnClick.
+    std::int32_t SelectedItem();
+    // Selects heading `index` (a hidden heading's nearest shown ancestor in its
+    // place); OnClick fires when the highlighted row moves. Errors as for Items.
+    void SetSelectedItem(std::int32_t index);
+
+    // Appends a new top-level heading after all others (index 0), or a new last
+    // sibling of heading `index`; returns its number. No OnClick. The first heading
+    // added to an empty outline becomes the selected one.
+    std::int32_t Add(std::int32_t index, std::string caption);
+    // A new heading immediately above heading `index` (at least 1), as its sibling;
+    // returns `index`. The selected heading stays selected; when its row moves,
+    // OnClick fires.
+    std::int32_t Insert(std::int32_t index, std::string caption);
+    // Removes heading `index` with all its descendants; data slots are not touched.
+    // A selection inside the removed subtree passes to the removed heading's
+    // following sibling (no OnClick: it stands on the same row), else its previous
+    // sibling, else its parent (OnClick, the row moves). A heading that loses its
+    // last child becomes collapsed.
+    void Delete(std::int32_t index);
+    // Removes all headings; no OnClick.
+    void Clear();
+
+    // Takes every heading of `other` in place of this outline's own (which are
+    // removed as by Clear); `other` is left empty. Heading 1 becomes selected and
+    // every heading keeps the expanded mark it had. No OnClick.
+    void TakeHeadings(TOutline& other);
+
+    std::function<void()> OnEnter;
+    std::function<void()> OnClick;
+    // Fires after anything a view shows has changed: headings, captions, expanded
+    // marks or the selection. For views only; never for the program's logic.
+    std::function<void()> OnChanged;
+
+    // The keyboard focus has moved to the outline from another control: fires OnEnter.
+    void Enter();
+
+    // Shown headings, top to bottom (the rows a view draws).
+    int RowCount();
+    TOutlineNode& Row(int row);
+    // The highlighted row, -1 when the outline is empty.
+    int SelectedRow();
+
+    // What a view forwards. A press selects the heading on `row` (no OnClick); a
+    // release over a heading row fires OnClick, also for the heading already
+    // selected; a double-click expands or collapses the heading on `row`, and the
+    // release that follows it fires nothing. A row outside 0..RowCount()-1 means
+    // "not over a heading".
+    void UserPress(int row);
+    void UserRelease(int row);
+    void UserDoubleClick(int row);
+    enum class Key { Up, Down, PageUp, PageDown, Home, End, Expand, Collapse };
+    // A keyboard move of the selection (OnClick after each move) or the expand and
+    // collapse keys on the selected heading. `pageRows` is how many rows a page holds.
+    void UserKey(Key key, int pageRows = 1);
+
+    // The outline file format: one line per heading in heading order, TABs for the
+    // depth below the top level, the caption, CR LF.
+    std::string SaveToBytes();
+    // Reads the outline file format, replacing every heading (see outline_file.cpp
+    // for the reading rules and their failures). Afterwards heading 1 is selected
+    // and every heading is collapsed. On failure the outline is unchanged.
+    void LoadFromBytes(std::string_view data);
+    // LoadFromBytes over a file; EFOpenError "ファイル %s は開けません" when it cannot
+    // be opened for reading.
+    void LoadFromFile(const std::string& fileName);
+
+private:
+    friend class TOutlineNode;
+    // Implementation state; see outline.cpp.
+    void StructureChanged();
+    void VisibilityChanged();
+    void Changed();
+    void EnsureIndex();
+    void EnsureRows();
+    TOutlineNode* Visible(TOutlineNode* node) const;
+    // Fires OnClick when the selected heading's row differs from `rowBefore`.
+    void ClickIfRowMoved(int rowBefore);
+    void SelectNode(TOutlineNode* node);
+    void DestroyTree(std::vector<std::unique_ptr<TOutlineNode>>& nodes);
+    // Appends a new last child of `parent` (the root for top-level headings) for
+    // bulk building; marks the indexes stale, fires nothing.
+    TOutlineNode* AppendChildNode(TOutlineNode* parent, std::string caption);
+    TOutlineNode* Root() const { return root_.get(); }
+
+    IFailureDisplay* failures_;
+    std::unique_ptr<TOutlineNode> root_;
+    TOutlineNode* selected_ = nullptr;
+    std::vector<TOutlineNode*> index_; // pre-order, index_[0] unused
+    std::vector<TOutlineNode*> rows_;  // shown headings
+    bool indexDirty_ = true;
+    bool rowsDirty_ = true;
+    bool ignoreNextRelease_ = false;
+};
+
+} // namespace moriso

@@ -1,0 +1,27 @@
+#pragma once
+// Shift-JIS (code page 932) byte strings. Note text stays in these bytes inside
+// the program; only the front end and the command-line tool convert.
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace moriso::sjis {
+
+// The longest caption or note line, in bytes.
+inline constexpr std::size_t MaxLineBytes = 255;
+
+// A byte that starts a double-byte character (0x81-0x9F, 0xE0-0xFC).
+constexpr bool IsLeadByte(unsigned char b) {
+    return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
+}
+
+// The longest prefix of `text` of at most `limit` bytes that does not end in the
+// middle of a double-byte character. Scans from the start, so a trail byte that
+// looks like a lead byte is never mistaken for one.
+std::size_t CutLength(std::string_view text, std::size_t limit = MaxLineBytes);
+
+// `text` cut to at most 255 bytes, never leaving half a double-byte character.
+std::string Cut(std::string_view text, std::size_t limit = MaxLineBytes);
+
+} // namespace moriso::sjis

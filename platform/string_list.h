@@ -1,0 +1,54 @@
+#pragma once
+// TStringList: an ordered list of Shift-JIS lines with a fixed capacity.
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace moriso {
+
+class TStringList {
+public:
+    // The capacity grows to 4, 8 and 16 slots, then by 16 at a time, and never
+    // beyond 16380 slots; so the step from 16368 to 16384 slots is refused and a
+    // list holds at most 16368 lines.
+    static constexpr int MaxCount = 16368;
+
+    TStringList() = default;
+
+    int Count() const { return static_cast<int>(lines_.size()); }
+    // The line at `index`; raises EListError for an index outside 0..Count()-1.
+    const std::string& Strings(int index) const;
+    const std::string& operator[](int index) const { return Strings(index); }
+
+    // Appends a line. At MaxCount lines raises EListError and leaves the list as it was.
+    void Add(std::string line);
+    // Appends every line of `other`, one Add each; lines added before a failure stay.
+    void AddStrings(const TStringList& other);
+    void Clear() { lines_.clear(); }
+    // Room for `extra` more lines without reaching the capacity.
+    bool HasRoomFor(std::size_t extra) const {
+        return lines_.size() + extra <= static_cast<std::size_t>(MaxCount);
+    }
+
+    // Replaces the lines with those of a text file. Lines end at CR LF, lone LF or
+    // lone CR; a Ctrl+Z byte ends the text; NUL bytes are skipped; each line keeps
+    // its first 255 bytes (cut before a split double-byte character). The file is
+    // taken in blocks of 4096 bytes, each later block right after the last LF of
+    // the one before; a full block with no LF after its first byte raises
+    // EStreamError "行が長すぎます". A file that cannot be opened raises EFOpenError
+    // with the name as given. On any failure the list is unchanged.
+    void LoadFromFile(const std::string& fileName);
+    // The same reading rules over bytes already in memory.
+    void LoadFromBytes(std::string_view data);
+
+    const std::vector<std::string>& Lines() const { return lines_; }
+    void Swap(TStringList& other) noexcept { lines_.swap(other.lines_); }
+    bool operator==(const TStringList& other) const = default;
+
+private:
+    std::vector<std::string> lines_;
+};
+
+} // namespace moriso
