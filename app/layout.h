@@ -62,7 +62,7 @@ inline constexpr std::array<ToolButton, 12> ToolBar{{
 
 struct MenuItem {
     const char* name;
-    const char* caption; // "&" marks the access key; "-" is a separator
+    const char* caption;  // "&" marks the access key; "-" is a separator
     const char* shortcut; // in QKeySequence's portable text form; "" for none
     Handler handler;
 };

@@ -70,15 +70,17 @@ private:
     friend class TOutline;
     TOutlineNode(TOutline& owner, TOutlineNode* parent, std::string text);
 
-    TOutline& owner_;
+    TOutline* owner_;
     TOutlineNode* parent_;
     std::string text_;
     void* data_ = nullptr;
     bool expanded_ = false;
     std::vector<std::unique_ptr<TOutlineNode>> children_;
-    // Maintained by TOutline's lazy indexes.
+    // Maintained by TOutline's lazy indexes; row_ is valid while rowGeneration_
+    // equals the outline's.
     std::int32_t index_ = 0;
     std::int32_t row_ = -1;
+    std::uint64_t rowGeneration_ = 0;
 };
 
 class TOutline {
@@ -170,9 +172,10 @@ private:
     void StructureChanged();
     void VisibilityChanged();
     void Changed();
-    void EnsureIndex();
-    void EnsureRows();
-    TOutlineNode* Visible(TOutlineNode* node) const;
+    void EnsureIndex() const;
+    void EnsureRows() const;
+    int RowOf(const TOutlineNode* node) const;
+    static TOutlineNode* Visible(TOutlineNode* node);
     // Fires OnClick when the selected heading's row differs from `rowBefore`.
     void ClickIfRowMoved(int rowBefore);
     void SelectNode(TOutlineNode* node);
@@ -185,10 +188,11 @@ private:
     IFailureDisplay* failures_;
     std::unique_ptr<TOutlineNode> root_;
     TOutlineNode* selected_ = nullptr;
-    std::vector<TOutlineNode*> index_; // pre-order, index_[0] unused
-    std::vector<TOutlineNode*> rows_;  // shown headings
-    bool indexDirty_ = true;
-    bool rowsDirty_ = true;
+    mutable std::vector<TOutlineNode*> index_; // pre-order, index_[0] is the root
+    mutable std::vector<TOutlineNode*> rows_;  // shown headings
+    mutable bool indexDirty_ = true;
+    mutable bool rowsDirty_ = true;
+    mutable std::uint64_t rowGeneration_ = 0;
     bool ignoreNextRelease_ = false;
 };
 

@@ -1,0 +1,389 @@
+// The outline model: numbering, selection, the structural operations and their
+// OnClick rules, and what a view forwards from the user.
+
+#include "platform/errors.h"
+#include "platform/memory_env.h"
+#include "platform/outline.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+using namespace moriso;
+
+namespace {
+
+// An outline built from lines whose leading tabs give the depth below the top
+// level, with counters for its events.
+struct OutlineFixture : ::testing::Test {
+    MemoryFailureDisplay failures;
+    TOutline outline{&failures};
+    int clicks = 0;
+    int enters = 0;
+    std::vector<std::int32_t> selectedAtClick;
+
+    OutlineFixture() {
+        outline.OnClick = [this] {
+            ++clicks;
+            selectedAtClick.push_back(outline.SelectedItem());
+        };
+        outline.OnEnter = [this] { ++enters; };
+    }
+
+    void Build(const std::string& text) {
+        std::istringstream in(text);
+        std::string line;
+        while (std::getline(in, line)) {
+            std::size_t depth = 0;
+            while (depth < line.size() && line[depth] == '\t')
+                ++depth;
+            const std::int32_t n = outline.Add(0, line.substr(depth));
+            for (std::size_t i = 0; i < depth; ++i)
+                outline.Items(n).ChangeLevelBy(1);
+        }
+        clicks = 0;
+        selectedAtClick.clear();
+    }
+
+    // Pre-order "caption@level" list, collapsed headings' children included.
+    std::string Dump() {
+        std::string out;
+        for (std::int32_t i = 1; i <= outline.ItemCount(); ++i) {
+            TOutlineNode& node = outline.Items(i);
+            if (!out.empty())
+                out += ' ';
+            out += node.Text() + "@" + std::to_string(node.Level());
+        }
+        return out;
+    }
+
+    std::string Rows() {
+        std::string out;
+        for (int r = 0; r < outline.RowCount(); ++r) {
+            if (!out.empty())
+                out += ' ';
+            out += outline.Row(r).Text();
+        }
+        return out;
+    }
+
+    std::int32_t Find(const std::string& caption) {
+        for (std::int32_t i = 1; i <= outline.ItemCount(); ++i)
+            if (outline.Items(i).Text() == caption)
+                return i;
+        return 0;
+    }
+
+    std::string Selected() { return outline.Items(outline.SelectedItem()).Text(); }
+
+    void ExpandAll() {
+        for (std::int32_t i = 1; i <= outline.ItemCount(); ++i)
+            outline.Items(i).Expand();
+    }
+};
+
+void ExpectOutlineError(const std::function<void()>& f, const char* message) {
+    try {
+        f();
+        ADD_FAILURE() << "no error, expected " << message;
+    } catch (const EOutlineError& e) {
+        EXPECT_EQ(e.Message(), message);
+    }
+}
+
+} // namespace
+
+TEST_F(OutlineFixture, NumbersHeadingsInPreOrderIncludingCollapsedChildren) {
+    Build("A\n\tA1\n\t\tA11\n\tA2\nB\n\tB1");
+    EXPECT_EQ(Dump(), "A@1 A1@2 A11@3 A2@2 B@1 B1@2");
+    EXPECT_EQ(outline.ItemCount(), 6);
+    // Everything starts collapsed: only the top level is shown.
+    EXPECT_EQ(Rows(), "A B");
+    EXPECT_EQ(outline.Items(3).Index(), 3);
+    EXPECT_EQ(outline.Items(2).Parent(), &outline.Items(1));
+    EXPECT_EQ(outline.Items(1).Parent(), nullptr);
+}
+
+TEST_F(OutlineFixture, ItemsRejectsNumbersNoHeadingHas) {
+    Build("A\nB");
+    ExpectOutlineError([&] { outline.Items(0); }, msg::OutlineIndexInvalid);
+    ExpectOutlineError([&] { outline.Items(3); }, msg::OutlineIndexNotFound);
+    ExpectOutlineError([&] { outline.Items(-1); }, msg::OutlineIndexNotFound);
+    ExpectOutlineError([&] { outline.SetSelectedItem(0); }, msg::OutlineIndexInvalid);
+    outline.Clear();
+    EXPECT_EQ(outline.ItemCount(), 0);
+    EXPECT_EQ(outline.SelectedItem(), 0);
+    ExpectOutlineError([&] { outline.Items(1); }, msg::OutlineIndexNotFound);
+}
+
+TEST_F(OutlineFixture, AddAppendsTopLevelAndSelectsOnlyTheFirstHeading) {
+    EXPECT_EQ(outline.Add(0, " "), 1);
+    EXPECT_EQ(outline.SelectedItem(), 1);
+    Build("\tchild");
+    EXPECT_EQ(outline.Add(0, "last"), 3);
+    EXPECT_EQ(Dump(), " @1 child@2 last@1");
+    EXPECT_EQ(outline.SelectedItem(), 1);
+    EXPECT_EQ(clicks, 0);
+    // Index non-zero: a new last sibling of that heading.
+    EXPECT_EQ(outline.Add(2, "sib"), 3);
+    EXPECT_EQ(Dump(), " @1 child@2 sib@2 last@1");
+}
+
+TEST_F(OutlineFixture, CaptionsAreCutAt255BytesWithoutSplittingACharacter) {
+    std::string longText(254, 'a');
+    longText += "\x82\xa0"; // a double-byte character across the 255th byte
+    outline.Add(0, longText);
+    EXPECT_EQ(outline.Items(1).Text(), std::string(254, 'a'));
+    outline.Items(1).SetText(std::string(300, 'b'));
+    EXPECT_EQ(outline.Items(1).Text(), std::string(255, 'b'));
+    outline.Items(1).SetText("");
+    EXPECT_EQ(outline.Items(1).Text(), "");
+}
+
+TEST_F(OutlineFixture, InsertAboveTheSelectedHeadingKeepsItSelectedAndFiresClick) {
+    Build("A\nB\nC");
+    outline.SetSelectedItem(2);
+    clicks = 0;
+    selectedAtClick.clear();
+    EXPECT_EQ(outline.Insert(2, "new"), 2);
+    EXPECT_EQ(Dump(), "A@1 new@1 B@1 C@1");
+    EXPECT_EQ(Selected(), "B");
+    ASSERT_EQ(clicks, 1); // its row moved down by one
+    EXPECT_EQ(selectedAtClick[0], 3);
+    // Below the selected heading the highlighted row stays: no click.
+    outline.Insert(4, "below");
+    EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(Dump(), "A@1 new@1 B@1 below@1 C@1");
+}
+
+TEST_F(OutlineFixture, InsertGoesAboveAsSiblingAndLeavesSubHeadingsBelow) {
+    Build("A\n\tA1\nB");
+    outline.Insert(1, "X");
+    EXPECT_EQ(Dump(), "X@1 A@1 A1@2 B@1");
+    outline.Insert(3, "Y"); // above A1: a sibling inside A
+    EXPECT_EQ(Dump(), "X@1 A@1 Y@2 A1@2 B@1");
+    ExpectOutlineError([&] { outline.Insert(0, "z"); }, msg::OutlineIndexInvalid);
+}
+
+struct DeleteCase {
+    const char* outline;
+    const char* selectAndDelete;
+    const char* after;
+    const char* selectedAfter;
+    int clicks;
+};
+
+TEST_F(OutlineFixture, DeletePassesTheSelectionToSiblingOrParent) {
+    const DeleteCase cases[] = {
+        // A following sibling takes the removed heading's row: no click.
+        {"A\nB\nC", "B", "A@1 C@1", "C", 0},
+        // The last child passes to its previous sibling: the row moves up.
+        {"P\n\tA\n\tB", "B", "P@1 A@2", "A", 1},
+        // An only child passes to its parent, which becomes collapsed.
+        {"P\n\tA\nQ", "A", "P@1 Q@1", "P", 1},
+        // The subtree goes with its heading.
+        {"A\n\tA1\n\t\tA11\nB", "A", "B@1", "B", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.outline);
+        outline.Clear();
+        Build(c.outline);
+        ExpandAll();
+        outline.SetSelectedItem(Find(c.selectAndDelete));
+        clicks = 0;
+        outline.Delete(outline.SelectedItem());
+        EXPECT_EQ(Dump(), c.after);
+        EXPECT_EQ(Selected(), c.selectedAfter);
+        EXPECT_EQ(clicks, c.clicks);
+    }
+}
+
+TEST_F(OutlineFixture, AHeadingThatLosesItsLastChildIsCollapsed) {
+    Build("P\n\tA\n\tB");
+    outline.Items(1).Expand();
+    outline.Delete(3);
+    EXPECT_TRUE(outline.Items(1).Expanded());
+    outline.Delete(2);
+    EXPECT_FALSE(outline.Items(1).Expanded());
+}
+
+TEST_F(OutlineFixture, DeleteOfTheLastHeadingLeavesNoSelectionAndNoClick) {
+    Build("A");
+    outline.Delete(1);
+    EXPECT_EQ(outline.ItemCount(), 0);
+    EXPECT_EQ(outline.SelectedItem(), 0);
+    EXPECT_EQ(outline.SelectedRow(), -1);
+    EXPECT_EQ(clicks, 0);
+}
+
+TEST_F(OutlineFixture, LevelRightIntoACollapsedSiblingHidesTheHeadingAndSelectsTheParent) {
+    Build("A\nB\n\tB1");
+    outline.SetSelectedItem(Find("B"));
+    clicks = 0;
+    selectedAtClick.clear();
+    outline.Items(Find("B")).ChangeLevelBy(1);
+    EXPECT_EQ(Dump(), "A@1 B@2 B1@3"); // the subtree moves along
+    EXPECT_EQ(Rows(), "A");
+    EXPECT_EQ(Selected(), "A");
+    ASSERT_EQ(clicks, 1);
+    EXPECT_EQ(selectedAtClick[0], 1); // the selection moved before OnClick ran
+    EXPECT_FALSE(outline.Items(Find("B")).Expanded());
+}
+
+TEST_F(OutlineFixture, LevelRightIntoAnExpandedSiblingStaysOnItsRow) {
+    Build("A\n\tA1\nB");
+    outline.Items(1).Expand();
+    outline.SetSelectedItem(3);
+    const int row = outline.SelectedRow();
+    clicks = 0;
+    outline.Items(3).ChangeLevelBy(1);
+    EXPECT_EQ(Dump(), "A@1 A1@2 B@2");
+    EXPECT_EQ(Selected(), "B");
+    EXPECT_EQ(outline.SelectedRow(), row);
+    EXPECT_EQ(clicks, 0);
+}
+
+TEST_F(OutlineFixture, LevelRightWithoutPreviousSiblingFailsAndChangesNothing) {
+    Build("A\n\tA1\n\tA2");
+    const std::string before = Dump();
+    ExpectOutlineError([&] { outline.Items(1).ChangeLevelBy(1); }, msg::InvalidLevel);
+    ExpectOutlineError([&] { outline.Items(2).ChangeLevelBy(1); }, msg::InvalidLevel);
+    ExpectOutlineError([&] { outline.Items(3).ChangeLevelBy(-1); }, msg::InvalidLevel);
+    EXPECT_EQ(Dump(), before);
+    EXPECT_EQ(clicks, 0);
+}
+
+TEST_F(OutlineFixture, LevelRightStopsBelowAParentAtLevel256) {
+    // A chain 256 levels deep, then a sibling of its deepest heading.
+    std::int32_t deepest = outline.Add(0, "h1");
+    for (int level = 2; level <= 256; ++level) {
+        const std::int32_t n = outline.Add(deepest, "h" + std::to_string(level));
+        outline.Items(n).ChangeLevelBy(1);
+        deepest = n;
+    }
+    // A parent at level 255 still takes a child: h256 sits at level 256.
+    EXPECT_EQ(outline.Items(256).Level(), 256);
+    EXPECT_TRUE(failures.shown.empty());
+    const std::int32_t last = outline.Add(256, "x"); // sibling of h256, at level 256
+    ASSERT_EQ(outline.Items(last).Level(), 256);
+    outline.Items(last).ChangeLevelBy(1); // its new parent would be at level 256
+    EXPECT_EQ(outline.Items(last).Level(), 256);
+    EXPECT_EQ(failures.shown, std::vector<std::string>{"アウトラインの深さが限界を超えました。"});
+}
+
+TEST_F(OutlineFixture, SelectingAHiddenHeadingSelectsItsShownAncestor) {
+    Build("A\n\tA1\nB");
+    outline.SetSelectedItem(2);
+    EXPECT_EQ(outline.SelectedItem(), 1);
+    EXPECT_EQ(clicks, 0); // the highlighted row did not move
+    outline.SetSelectedItem(3);
+    EXPECT_EQ(clicks, 1);
+    outline.SetSelectedItem(3);
+    EXPECT_EQ(clicks, 1);
+}
+
+TEST_F(OutlineFixture, CollapsingPassesAHiddenSelectionToTheCollapsedHeading) {
+    Build("A\n\tA1\n\t\tA11");
+    ExpandAll();
+    outline.SetSelectedItem(3);
+    clicks = 0;
+    outline.Items(1).Collapse();
+    EXPECT_EQ(outline.SelectedItem(), 1);
+    EXPECT_EQ(clicks, 0);
+    EXPECT_EQ(Rows(), "A");
+}
+
+TEST_F(OutlineFixture, PressSelectsReleaseClicksAlsoOnTheSelectedRow) {
+    Build("A\nB\nC");
+    outline.UserPress(2);
+    EXPECT_EQ(Selected(), "C");
+    EXPECT_EQ(clicks, 0);
+    outline.UserRelease(2);
+    EXPECT_EQ(clicks, 1);
+    outline.UserPress(2);
+    outline.UserRelease(2);
+    EXPECT_EQ(clicks, 2);
+    // Outside the rows nothing is selected or clicked.
+    outline.UserPress(7);
+    outline.UserRelease(7);
+    EXPECT_EQ(Selected(), "C");
+    EXPECT_EQ(clicks, 2);
+}
+
+TEST_F(OutlineFixture, DoubleClickTogglesAndItsReleaseFiresNoClick) {
+    Build("A\n\tA1\nB");
+    outline.UserPress(0);
+    outline.UserRelease(0);
+    outline.UserDoubleClick(0);
+    outline.UserRelease(0);
+    EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(Rows(), "A A1 B");
+    outline.UserPress(0);
+    outline.UserRelease(0);
+    outline.UserDoubleClick(0);
+    outline.UserRelease(0);
+    EXPECT_EQ(clicks, 2);
+    EXPECT_EQ(Rows(), "A B");
+    // A heading without sub-headings can be expanded too.
+    outline.UserDoubleClick(1);
+    EXPECT_TRUE(outline.Items(3).Expanded());
+}
+
+TEST_F(OutlineFixture, EachKeyboardMoveFiresClickButNotAtTheEnds) {
+    Build("A\nB\nC\nD\nE");
+    outline.UserKey(TOutline::Key::Up);
+    EXPECT_EQ(clicks, 0);
+    outline.UserKey(TOutline::Key::Down);
+    outline.UserKey(TOutline::Key::Down);
+    EXPECT_EQ(Selected(), "C");
+    EXPECT_EQ(clicks, 2);
+    outline.UserKey(TOutline::Key::End);
+    EXPECT_EQ(Selected(), "E");
+    outline.UserKey(TOutline::Key::Down);
+    EXPECT_EQ(clicks, 3);
+    outline.UserKey(TOutline::Key::PageUp, 3);
+    EXPECT_EQ(Selected(), "B");
+    outline.UserKey(TOutline::Key::Home);
+    EXPECT_EQ(Selected(), "A");
+    EXPECT_EQ(clicks, 5);
+    EXPECT_EQ(selectedAtClick.back(), 1);
+}
+
+TEST_F(OutlineFixture, EnterFiresOnEnter) {
+    outline.Enter();
+    EXPECT_EQ(enters, 1);
+}
+
+TEST_F(OutlineFixture, TakeHeadingsMovesAWholeOutlineAndSelectsHeadingOne) {
+    Build("old");
+    TOutline other;
+    other.Add(0, "A");
+    const std::int32_t b = other.Add(0, "B");
+    other.Items(b).ChangeLevelBy(1);
+    outline.TakeHeadings(other);
+    EXPECT_EQ(Dump(), "A@1 B@2");
+    EXPECT_EQ(outline.SelectedItem(), 1);
+    EXPECT_EQ(other.ItemCount(), 0);
+    EXPECT_EQ(clicks, 0);
+    // The taken headings belong to this outline now.
+    outline.Items(2).SetText("B2");
+    EXPECT_EQ(outline.Items(2).Index(), 2);
+    outline.Items(1).Expand();
+    EXPECT_EQ(Rows(), "A B2");
+}
+
+TEST_F(OutlineFixture, ViewsAreToldOfEveryVisibleChange) {
+    int changes = 0;
+    outline.OnChanged = [&] { ++changes; };
+    outline.Add(0, "A");
+    outline.Add(0, "B");
+    const int afterAdds = changes;
+    EXPECT_GE(afterAdds, 2);
+    outline.Items(1).SetText("A2");
+    EXPECT_GT(changes, afterAdds);
+    const int afterText = changes;
+    outline.SetSelectedItem(2);
+    EXPECT_GT(changes, afterText);
+}
