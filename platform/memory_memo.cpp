@@ -1,0 +1,247 @@
+#include "platform/memory_memo.h"
+
+#include "platform/errors.h"
+#include "platform/sjis.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace moriso {
+
+namespace {
+
+// Appends `in` to `out` with every line break (CR LF, lone CR, lone LF) written
+// as CR LF; returns how many breaks were written.
+int AppendNormalized(std::string& out, std::string_view in) {
+    if (in.find_first_of("\r\n") == std::string_view::npos) {
+        out.append(in);
+        return 0;
+    }
+    int breaks = 0;
+    for (std::size_t i = 0; i < in.size(); ++i) {
+        const char c = in[i];
+        if (c == '\r' || c == '\n') {
+            if (c == '\r' && i + 1 < in.size() && in[i + 1] == '\n')
+                ++i;
+            out.append("\r\n");
+            ++breaks;
+        } else {
+            out.push_back(c);
+        }
+    }
+    return breaks;
+}
+
+std::string Normalized(std::string_view in) {
+    std::string out;
+    out.reserve(in.size());
+    AppendNormalized(out, in);
+    return out;
+}
+
+bool EndsWithBreak(const std::string& text) {
+    return !text.empty() && text.back() == '\n';
+}
+
+} // namespace
+
+MemoryMemo::MemoryMemo(IClipboard& clipboard, MemoryFocus& focus, MemoryFocus::Control control)
+    : clipboard_(clipboard), focus_(focus), control_(control) {}
+
+void MemoryMemo::EnsureLineIndex() const {
+    if (!indexDirty_)
+        return;
+    lineStarts_.clear();
+    lineStarts_.push_back(0);
+    const char* data = text_.data();
+    const std::size_t size = text_.size();
+    std::size_t pos = 0;
+    while (pos < size) {
+        const void* lf = std::memchr(data + pos, '\n', size - pos);
+        if (!lf)
+            break;
+        pos = static_cast<std::size_t>(static_cast<const char*>(lf) - data) + 1;
+        lineStarts_.push_back(pos);
+    }
+    indexDirty_ = false;
+}
+
+int MemoryMemo::LinesCount() const {
+    if (text_.empty())
+        return 0;
+    EnsureLineIndex();
+    const std::size_t starts = lineStarts_.size();
+    return static_cast<int>(EndsWithBreak(text_) ? starts - 1 : starts);
+}
+
+std::string MemoryMemo::Line(int index) const {
+    if (index < 0 || index >= LinesCount())
+        return std::string();
+    const std::size_t i = static_cast<std::size_t>(index);
+    const std::size_t start = lineStarts_[i];
+    const std::size_t end = i + 1 < lineStarts_.size() ? lineStarts_[i + 1] - 2 : text_.size();
+    return sjis::Cut(std::string_view(text_).substr(start, end - start));
+}
+
+void MemoryMemo::SetLines(const TStringList& lines) {
+    std::string text;
+    std::size_t bytes = 0;
+    for (const std::string& line : lines.Lines())
+        bytes += line.size() + 2;
+    text.reserve(bytes);
+    long long count = 0;
+    for (const std::string& line : lines.Lines()) {
+        count += 1 + AppendNormalized(text, line);
+        text.append("\r\n");
+    }
+    if (count > MaxLines)
+        throw EOutOfResources(msg::CannotInsertLine);
+    text_.swap(text);
+    TextChanged();
+    selStart_ = 0;
+    selLength_ = 0;
+    modified_ = false;
+}
+
+void MemoryMemo::AddStrings(const TStringList& lines) {
+    int count = LinesCount();
+    std::string piece;
+    for (const std::string& line : lines.Lines()) {
+        piece.clear();
+        const int added = 1 + AppendNormalized(piece, line);
+        if (count + added > MaxLines) {
+            TextChanged();
+            throw EOutOfResources(msg::CannotInsertLine);
+        }
+        if (text_.empty() || EndsWithBreak(text_)) {
+            text_.append(piece);
+            text_.append("\r\n");
+        } else {
+            text_.append("\r\n");
+            text_.append(piece);
+        }
+        count += added;
+        modified_ = true;
+    }
+    TextChanged();
+}
+
+void MemoryMemo::SetText(const std::string& text) {
+    text_ = Normalized(text);
+    TextChanged();
+    selStart_ = 0;
+    selLength_ = 0;
+    modified_ = false;
+}
+
+void MemoryMemo::Clear() {
+    text_.clear();
+    TextChanged();
+    selStart_ = 0;
+    selLength_ = 0;
+    modified_ = false;
+}
+
+void MemoryMemo::SetWordWrap(bool wrap) {
+    if (wrap == wordWrap_)
+        return;
+    wordWrap_ = wrap;
+    modified_ = false;
+    selStart_ = 0;
+    selLength_ = 0;
+}
+
+void MemoryMemo::SetFocus() {
+    if (visible_)
+        focus_.SetFocus(control_);
+}
+
+bool MemoryMemo::Focused() const {
+    return focus_.Focused() == control_;
+}
+
+void MemoryMemo::SetVisible(bool visible) {
+    visible_ = visible;
+    if (!visible && Focused())
+        focus_.SetFocus(MemoryFocus::Control::None);
+}
+
+int MemoryMemo::CharStart(long long offset) const {
+    const long long size = static_cast<long long>(text_.size());
+    if (offset <= 0)
+        return 0;
+    if (offset >= size)
+        return static_cast<int>(size);
+    const std::size_t target = static_cast<std::size_t>(offset);
+    // A line start is always a character boundary: neither byte of a line break
+    // can be part of a double-byte character. Scan from the line's start.
+    const std::size_t lf = text_.rfind('\n', target - 1);
+    std::size_t pos = lf == std::string::npos ? 0 : lf + 1;
+    while (pos < target) {
+        const unsigned char c = static_cast<unsigned char>(text_[pos]);
+        std::size_t width = 1;
+        if (c == '\r' && pos + 1 < text_.size() && text_[pos + 1] == '\n')
+            width = 2;
+        else if (sjis::IsLeadByte(c) && pos + 1 < text_.size() && text_[pos + 1] != '\r' &&
+                 text_[pos + 1] != '\n')
+            width = 2;
+        if (pos + width > target)
+            return static_cast<int>(pos);
+        pos += width;
+    }
+    return static_cast<int>(pos);
+}
+
+void MemoryMemo::SetSelStart(int offset) {
+    selStart_ = CharStart(offset);
+    selLength_ = 0;
+}
+
+void MemoryMemo::SetSelLength(int length) {
+    const long long end = static_cast<long long>(selStart_) + std::max(length, 0);
+    selLength_ = CharStart(end) - selStart_;
+}
+
+void MemoryMemo::ReplaceSelection(std::string_view normalized) {
+    text_.replace(static_cast<std::size_t>(selStart_), static_cast<std::size_t>(selLength_),
+                  normalized);
+    TextChanged();
+    selStart_ += static_cast<int>(normalized.size());
+    selLength_ = 0;
+}
+
+void MemoryMemo::CutToClipboard() {
+    if (selLength_ == 0)
+        return;
+    clipboard_.SetText(
+        text_.substr(static_cast<std::size_t>(selStart_), static_cast<std::size_t>(selLength_)));
+    ReplaceSelection({});
+    modified_ = true;
+}
+
+void MemoryMemo::CopyToClipboard() {
+    if (selLength_ == 0)
+        return;
+    clipboard_.SetText(
+        text_.substr(static_cast<std::size_t>(selStart_), static_cast<std::size_t>(selLength_)));
+}
+
+void MemoryMemo::PasteFromClipboard() {
+    if (!clipboard_.HasText())
+        return;
+    const std::string text = Normalized(clipboard_.Text());
+    if (text.empty())
+        return;
+    ReplaceSelection(text);
+    modified_ = true;
+}
+
+void MemoryMemo::Type(std::string_view sjis) {
+    const std::string text = Normalized(sjis);
+    if (text.empty() && selLength_ == 0)
+        return;
+    ReplaceSelection(text);
+    modified_ = true;
+}
+
+} // namespace moriso

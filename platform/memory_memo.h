@@ -1,0 +1,86 @@
+#pragma once
+// MemoryMemo: the note editor held in memory, for tests and tools. The text is
+// code page 932 bytes whose every line break is CR LF; the caret and the selection
+// are byte offsets that always stand at the start of a character (a double-byte
+// character and a CR LF pair each count as one). Keyboard focus is the shared
+// MemoryFocus, on the control this editor stands for.
+
+#include "platform/memo.h"
+#include "platform/memory_env.h"
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace moriso {
+
+class MemoryMemo : public TMemo {
+public:
+    MemoryMemo(IClipboard& clipboard, MemoryFocus& focus,
+               MemoryFocus::Control control = MemoryFocus::Control::Note);
+
+    int LinesCount() const override;
+    std::string Line(int index) const override;
+    void SetLines(const TStringList& lines) override;
+    void AddStrings(const TStringList& lines) override;
+
+    std::string Text() const override { return text_; }
+    void SetText(const std::string& text) override;
+    void Clear() override;
+
+    bool Modified() const override { return modified_; }
+    void SetModified(bool modified) override { modified_ = modified; }
+
+    bool WordWrap() const override { return wordWrap_; }
+    void SetWordWrap(bool wrap) override;
+
+    // Does nothing while the editor is hidden.
+    void SetFocus() override;
+    bool Focused() const override;
+
+    int SelStart() const override { return selStart_; }
+    void SetSelStart(int offset) override;
+    int SelLength() const override { return selLength_; }
+    // A negative length selects nothing.
+    void SetSelLength(int length) override;
+
+    void CutToClipboard() override;
+    void CopyToClipboard() override;
+    void PasteFromClipboard() override;
+
+    bool Visible() const override { return visible_; }
+    // Hiding the focused editor takes the focus away from it.
+    void SetVisible(bool visible) override;
+
+    // The user types `sjis` at the selection, replacing it; the caret ends after
+    // the typed text and the modified mark is set when the text changed. LF, CR
+    // and CR LF all become CR LF, as the Enter key gives; "\t" is the Tab key.
+    void Type(std::string_view sjis);
+
+private:
+    void ReplaceSelection(std::string_view normalized);
+    // `offset` clamped to the text and moved back to the start of the character
+    // it falls inside.
+    int CharStart(long long offset) const;
+    void EnsureLineIndex() const;
+    void TextChanged() { indexDirty_ = true; }
+
+    IClipboard& clipboard_;
+    MemoryFocus& focus_;
+    MemoryFocus::Control control_;
+
+    std::string text_;
+    int selStart_ = 0;
+    int selLength_ = 0;
+    bool modified_ = false;
+    bool wordWrap_ = true;
+    bool visible_ = true;
+
+    // Byte offset where each hard line starts; the last entry is the line after
+    // the final line break (empty when the text ends with a break).
+    mutable std::vector<std::size_t> lineStarts_;
+    mutable bool indexDirty_ = true;
+};
+
+} // namespace moriso

@@ -1,0 +1,104 @@
+#include "support/memory_app.h"
+
+#include "app/guard.h"
+
+namespace moriso {
+
+TMainComponents MemoryApp::Components() {
+    return TMainComponents{note, path,   openDialog, saveDialog, messages,
+                           beep, cursor, failures,   help,       window};
+}
+
+MemoryApp::MemoryApp() : main(Components()) {
+    focus.onTreeEnter = [this] { main.olTree.Enter(); };
+    Run(&TMain::FormCreate);
+    note.SetFocus();
+}
+
+MemoryApp::~MemoryApp() {
+    Run(&TMain::FormDestroy);
+    focus.onTreeEnter = nullptr;
+}
+
+void MemoryApp::Run(void (TMain::*handler)()) {
+    RunGuarded(failures, [this, handler] { (main.*handler)(); });
+}
+
+void MemoryApp::Run(const std::function<void()>& step) {
+    RunGuarded(failures, step);
+}
+
+void MemoryApp::ClickRow(int row) {
+    Run([this] { focus.SetFocus(MemoryFocus::Control::Tree); });
+    Run([this, row] { main.olTree.UserPress(row); });
+    Run([this, row] { main.olTree.UserRelease(row); });
+}
+
+void MemoryApp::ClickItem(std::int32_t item) {
+    ClickRow(RowOf(item));
+}
+
+void MemoryApp::DoubleClickRow(int row) {
+    ClickRow(row);
+    // The second press takes the focus back from the editor that the first click's
+    // OnClick focused; the outline keeps it, as the double-click fires no OnClick.
+    Run([this] { focus.SetFocus(MemoryFocus::Control::Tree); });
+    Run([this, row] { main.olTree.UserDoubleClick(row); });
+    Run([this, row] { main.olTree.UserRelease(row); });
+}
+
+void MemoryApp::TreeKey(TOutline::Key key) {
+    if (focus.Focused() != MemoryFocus::Control::Tree)
+        Run([this] { focus.SetFocus(MemoryFocus::Control::Tree); });
+    Run([this, key] { main.olTree.UserKey(key); });
+}
+
+void MemoryApp::FocusNoteByUser() {
+    focus.SetFocus(MemoryFocus::Control::Note);
+}
+
+void MemoryApp::TypeNote(const std::string& sjis) {
+    FocusNoteByUser();
+    note.Type(sjis);
+}
+
+std::string MemoryApp::Caption(std::int32_t item) {
+    return main.olTree.Items(item).Text();
+}
+
+NoteRange MemoryApp::Range(std::int32_t item) {
+    return main.RangeOf(item);
+}
+
+std::vector<std::string> MemoryApp::StoreLines() const {
+    return main.NoteStore ? main.NoteStore->Lines() : std::vector<std::string>();
+}
+
+std::vector<std::string> MemoryApp::StoredNote(std::int32_t item) {
+    const NoteRange range = Range(item);
+    std::vector<std::string> lines;
+    for (int j = 0; j < range.Count; ++j)
+        lines.push_back(main.NoteStore->Strings(range.Start + j));
+    return lines;
+}
+
+int MemoryApp::RowOf(std::int32_t item) {
+    TOutlineNode* node = &main.olTree.Items(item);
+    for (int row = 0; row < main.olTree.RowCount(); ++row)
+        if (&main.olTree.Row(row) == node)
+            return row;
+    return -1;
+}
+
+std::string MemoryApp::Outline() {
+    std::string out;
+    for (std::int32_t i = 1; i <= main.olTree.ItemCount(); ++i) {
+        TOutlineNode& node = main.olTree.Items(i);
+        if (!out.empty())
+            out += ' ';
+        out += node.Text() + "@" + std::to_string(node.Level());
+    }
+    return out;
+}
+
+} // namespace moriso
