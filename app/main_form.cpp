@@ -10,9 +10,12 @@ TMain::TMain(const TMainComponents& components)
 }
 
 TMain::~TMain() {
-    // FormDestroy normally ran; release what a failed or skipped shutdown left.
-    if (NoteStore)
-        FreeAllRanges();
+    // FormDestroy normally ran and left no heading; release the ranges a skipped or
+    // failed shutdown left. No view or handler hears of it any more.
+    olTree.OnChanged = nullptr;
+    olTree.OnClick = nullptr;
+    olTree.OnEnter = nullptr;
+    FreeAllRanges();
 }
 
 void TMain::FormCreate() {
