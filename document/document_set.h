@@ -1,0 +1,64 @@
+#pragma once
+// A document set on disk: written atomically, read aside. SaveDocument and
+// LoadDocument (document_files.cpp) and moriso-doc are built on these.
+
+#include "document/file_system.h"
+#include "notes/note_range.h"
+#include "platform/outline.h"
+#include "platform/string_list.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace moriso {
+
+// The most headings a set can hold: Start, Count and the heading count are
+// 16-bit signed in the format.
+inline constexpr std::int32_t MaxDocumentHeadings = 32767;
+
+// Writes `outline`, `lines` and `ranges` (one per heading, in heading order) as
+// the set under `base`, replacing the old set as a whole or not at all:
+//  1. an interrupted earlier save of the set is completed first;
+//  2. each file is written to a temporary in its target's folder (a target that
+//     is a symbolic link is resolved to the file it leads to; a set found under
+//     other letter cases of the extensions is written over those files), flushed
+//     to the disk, and given the permissions of the file it replaces;
+//  3. once all three are on the disk, the commit marker is created and flushed;
+//  4. the temporaries are renamed over their targets and the marker is removed.
+// A failure before step 3 removes the temporaries and leaves the old set as it
+// was; after step 3 the new set is the one on disk, and any rename left undone is
+// finished by the next load or save. Failures raise, for the outline and line
+// files, "ファイル %s を作成できません" (create) and "ストリーム書き込みエラー" (write,
+// flush), with %s the formed name; for the range file, the record file's messages
+// ("ディスクがいっぱいです" for a full disk).
+void WriteDocumentSet(IFileSystem& fs, const std::string& base, TOutline& outline,
+                      const TStringList& lines, const std::vector<NoteRange>& ranges);
+
+// Finishes the renames of a save that was interrupted after its commit point, if
+// the set under `base` has a commit marker; stray temporaries without a marker
+// are left alone. Returns whether it found a marker. A rename that fails raises
+// the record file's message for its error number.
+bool CompleteInterruptedSave(IFileSystem& fs, const std::string& base);
+
+// A document read from a set, not yet in any window.
+struct LoadedDocument {
+    TOutline outline;
+    TStringList lines;
+    std::vector<NoteRange> ranges; // one per heading, in heading order
+    bool completedInterruptedSave = false;
+};
+
+// Reads the set under `base` into `doc` (which must be fresh) by the program's
+// reading rules, after completing an interrupted save. Fails with "ファイル %s は
+// 開けません" when the outline or line file cannot be opened, the readers' messages,
+// "ファイル読み込みエラー" for an outline of no headings or of more than 32767, or a
+// range record that does not fit the line file (a negative Start or Count, or a
+// non-empty range past the last line), "ファイルの末尾以降を読み込みました" when the
+// range file has fewer records than headings, and the record file's messages for
+// the range file (opened for reading only). A caption that the outline file
+// could not hold as it was (see OutlineFileCaption) is taken back from the first
+// line of its note.
+void ReadDocumentSet(IFileSystem& fs, const std::string& base, LoadedDocument& doc);
+
+} // namespace moriso

@@ -1,0 +1,136 @@
+#include "document/file_names.h"
+
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+
+namespace moriso {
+
+namespace {
+
+// The longest name a Linux file system takes for one folder entry.
+constexpr std::size_t MaxNameBytes = 255;
+constexpr int MaxLinks = 40;
+
+char LowerAscii(char c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+bool EqualIgnoringAsciiCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (LowerAscii(a[i]) != LowerAscii(b[i]))
+            return false;
+    return true;
+}
+
+// A hidden name in `folder` built from `name` and `suffix`; when that would be too
+// long for a folder entry, one built from a hash of the name instead.
+std::string HiddenName(const std::string& folder, const std::string& name,
+                       const std::string& suffix) {
+    std::string entry = "." + name + suffix;
+    if (entry.size() > MaxNameBytes) {
+        std::uint64_t hash = 14695981039346656037ull;
+        for (unsigned char c : name) {
+            hash ^= c;
+            hash *= 1099511628211ull;
+        }
+        char hex[17];
+        std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(hash));
+        entry = ".moriso-" + std::string(hex) + suffix;
+    }
+    return folder == "/" ? "/" + entry : folder + "/" + entry;
+}
+
+} // namespace
+
+const char* ExtensionOf(DocumentFile file) {
+    switch (file) {
+    case DocumentFile::Outline:
+        return ".Trr";
+    case DocumentFile::Lines:
+        return ".Txt";
+    case DocumentFile::Ranges:
+        break;
+    }
+    return ".DAT";
+}
+
+std::string FormedName(const std::string& base, DocumentFile file) {
+    return base + ExtensionOf(file);
+}
+
+std::string FindDocumentFile(IFileSystem& fs, const std::string& base, DocumentFile file) {
+    const std::string formed = FormedName(base, file);
+    FileInfo info;
+    if (fs.Lstat(formed, info) == 0)
+        return formed;
+    const std::string folder = FolderOf(formed);
+    const std::string wanted = NameOf(formed);
+    const std::string_view stem = std::string_view(wanted).substr(0, wanted.size() - 4);
+    std::vector<std::string> names;
+    if (fs.ListFolder(folder, names) != 0)
+        return formed;
+    const std::string* found = nullptr;
+    for (const std::string& name : names) {
+        if (name.size() != wanted.size() || std::string_view(name).substr(0, stem.size()) != stem)
+            continue;
+        if (!EqualIgnoringAsciiCase(std::string_view(name).substr(stem.size()), ExtensionOf(file)))
+            continue;
+        if (found)
+            return formed;
+        found = &name;
+    }
+    if (!found)
+        return formed;
+    const std::size_t slash = formed.find_last_of('/');
+    return slash == std::string::npos ? *found : formed.substr(0, slash + 1) + *found;
+}
+
+int FollowLinks(IFileSystem& fs, const std::string& path, std::string& target) {
+    std::string current = path;
+    for (int links = 0;; ++links) {
+        FileInfo info;
+        const int rc = fs.Lstat(current, info);
+        if (rc == -ENOENT || (rc == 0 && !info.isLink)) {
+            target = current;
+            return 0;
+        }
+        if (rc != 0)
+            return rc;
+        if (links == MaxLinks)
+            return -ELOOP;
+        std::string next;
+        const int read = fs.ReadLink(current, next);
+        if (read != 0)
+            return read;
+        if (!next.empty() && next.front() != '/') {
+            const std::size_t slash = current.find_last_of('/');
+            if (slash != std::string::npos)
+                next = current.substr(0, slash + 1) + next;
+        }
+        current = std::move(next);
+    }
+}
+
+std::string TemporaryFor(const std::string& target) {
+    return HiddenName(FolderOf(target), NameOf(target), ".moriso-tmp");
+}
+
+std::string CommitMarkerFor(const std::string& base) {
+    return HiddenName(FolderOf(base), NameOf(base), ".moriso-commit");
+}
+
+std::string BaseFromArgument(const std::string& argument) {
+    const std::string name = NameOf(argument);
+    if (name.size() > 4) {
+        const std::string_view ext = std::string_view(name).substr(name.size() - 4);
+        for (DocumentFile file : AllDocumentFiles)
+            if (EqualIgnoringAsciiCase(ext, ExtensionOf(file)))
+                return argument.substr(0, argument.size() - 4);
+    }
+    return argument;
+}
+
+} // namespace moriso

@@ -1,0 +1,47 @@
+#pragma once
+// The names of a document set's files: the three formed from a base path, the
+// case-insensitive lookup for sets copied from old disks, the file a symbolic
+// link leads to, and the names of the temporaries and the commit marker of the
+// atomic save.
+
+#include "document/file_system.h"
+
+#include <string>
+
+namespace moriso {
+
+enum class DocumentFile { Outline, Lines, Ranges };
+inline constexpr DocumentFile AllDocumentFiles[] = {DocumentFile::Outline, DocumentFile::Lines,
+                                                    DocumentFile::Ranges};
+
+// ".Trr", ".Txt", ".DAT".
+const char* ExtensionOf(DocumentFile file);
+
+// base + extension: the name the program forms, used in messages.
+std::string FormedName(const std::string& base, DocumentFile file);
+
+// The name under which the set's file is read and written: the formed name when
+// an entry of that name exists; otherwise the one entry of its folder whose name
+// differs from it only in the extension's letter case (MEMO.TRR for MEMO.Trr);
+// otherwise (none, or more than one) the formed name.
+std::string FindDocumentFile(IFileSystem& fs, const std::string& base, DocumentFile file);
+
+// The file that writing `path` must replace: `path` itself, or the file its chain
+// of symbolic links ends at (which need not exist yet). 0 or the negated error
+// number (-ELOOP for a chain of more than 40 links).
+int FollowLinks(IFileSystem& fs, const std::string& path, std::string& target);
+
+// The temporary that a save writes before it renames it over `target`: a hidden
+// file in the target's folder.
+std::string TemporaryFor(const std::string& target);
+
+// The commit marker of the set under `base`, in the base path's folder. Its
+// presence says that all three temporaries are complete on the disk and are to be
+// renamed over their targets.
+std::string CommitMarkerFor(const std::string& base);
+
+// The base path for a command-line argument: the argument without a ".Trr",
+// ".Txt" or ".DAT" extension in any letter case.
+std::string BaseFromArgument(const std::string& argument);
+
+} // namespace moriso
