@@ -1,0 +1,109 @@
+#include "qt/application.h"
+
+#include "app/guard.h"
+#include "app/layout.h"
+#include "qt/pictures.h"
+
+#include <QFont>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QPalette>
+#include <QProxyStyle>
+#include <QStyleFactory>
+#include <QToolTip>
+#include <QTranslator>
+
+#include <cstdlib>
+
+namespace moriso {
+
+namespace {
+
+// Fusion everywhere, so the window looks the same on every desktop, with the
+// program's hint delay.
+class ProgramStyle : public QProxyStyle {
+public:
+    ProgramStyle() : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))) {}
+
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* returnData) const override {
+        if (hint == SH_ToolTip_WakeUpDelay)
+            return layout::HintPauseMs;
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+};
+
+QColor fromBgr(std::uint32_t bgr) {
+    return QColor(static_cast<int>(bgr & 0xFF), static_cast<int>((bgr >> 8) & 0xFF),
+                  static_cast<int>((bgr >> 16) & 0xFF));
+}
+
+} // namespace
+
+void prepareEnvironment() {
+    qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
+    qunsetenv("QT_SCALE_FACTOR");
+    qunsetenv("QT_SCREEN_SCALE_FACTORS");
+    qunsetenv("QT_FONT_DPI");
+}
+
+bool displayNamed() {
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
+        const char* value = std::getenv(name);
+        if (value && *value)
+            return true;
+    }
+    return false;
+}
+
+const char* noDisplayMessage() {
+    return "moriso: no display found (DISPLAY and WAYLAND_DISPLAY are not set); start it "
+           "on a desktop, under a virtual one with `xvfb-run moriso`, or set DISPLAY to a "
+           "running X server.";
+}
+
+Application::Application(int& argc, char** argv) : QApplication(argc, argv) {
+    setApplicationName(QStringLiteral("moriso"));
+    setApplicationDisplayName(QString::fromUtf8(TMain::ApplicationTitle));
+    setApplicationVersion(QStringLiteral("2.0"));
+    setWindowIcon(pictures::windowIcon());
+
+    QFont::insertSubstitution(QString::fromUtf8(layout::NoteFontFamily),
+                              QStringLiteral("IPAMincho"));
+    QFont::insertSubstitution(QString::fromUtf8(layout::WindowFontFamily),
+                              QStringLiteral("IPAGothic"));
+    QFont font(QString::fromUtf8(layout::WindowFontFamily));
+    font.setPixelSize(layout::WindowFontPixels);
+    setFont(font);
+
+    setStyle(new ProgramStyle);
+    setEffectEnabled(Qt::UI_AnimateTooltip, false);
+    setEffectEnabled(Qt::UI_FadeTooltip, false);
+    QPalette hints = QToolTip::palette();
+    hints.setColor(QPalette::ToolTipBase, fromBgr(layout::HintColorBgr));
+    hints.setColor(QPalette::ToolTipText, Qt::black);
+    QToolTip::setPalette(hints);
+
+    // The standard dialogs speak Japanese where Qt's translations are installed.
+    auto* translator = new QTranslator(this);
+    if (translator->load(QLocale(QLocale::Japanese, QLocale::Japan), QStringLiteral("qtbase"),
+                         QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        installTranslator(translator);
+}
+
+Application::~Application() = default;
+
+Application* Application::instance() {
+    return dynamic_cast<Application*>(QCoreApplication::instance());
+}
+
+bool Application::notify(QObject* receiver, QEvent* event) {
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (...) {
+        RunGuarded(failures_, [] { throw; });
+        return false;
+    }
+}
+
+} // namespace moriso

@@ -1,0 +1,41 @@
+#pragma once
+// The application object: title, fonts, hint settings and the backstop that
+// keeps a failure from leaving the event loop.
+
+#include "qt/qt_platform.h"
+
+#include <QApplication>
+
+namespace moriso {
+
+// Before the QApplication exists: the window is laid out in pixels and must not
+// be scaled to the screen's density.
+void prepareEnvironment();
+
+// Whether a display can be reached at all: DISPLAY, WAYLAND_DISPLAY or
+// QT_QPA_PLATFORM names one.
+bool displayNamed();
+// The one line that tells how to start the program when no display is named.
+const char* noDisplayMessage();
+
+class Application : public QApplication {
+public:
+    // Sets the title "【Moriso倶楽部】アプリケーション ver2.0" as the display name,
+    // maps the layout's font names to installed Japanese fonts ("ＭＳ 明朝" to
+    // IPAMincho, "System" to IPAGothic) and sets hints to show after 500 ms on a
+    // cyan window.
+    Application(int& argc, char** argv);
+    ~Application() override;
+
+    static Application* instance();
+    QtFailureDisplay& failures() { return failures_; }
+
+    // A failure that a handler let out reaches the failure display here, so that
+    // it never crosses the event loop.
+    bool notify(QObject* receiver, QEvent* event) override;
+
+private:
+    QtFailureDisplay failures_;
+};
+
+} // namespace moriso

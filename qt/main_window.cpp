@@ -1,0 +1,247 @@
+#include "qt/main_window.h"
+
+#include "app/guard.h"
+#include "qt/outline_view.h"
+#include "qt/panel.h"
+#include "qt/pictures.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QScreen>
+#include <QTextDocument>
+#include <QToolButton>
+#include <QWindow>
+
+#include <algorithm>
+#include <functional>
+
+namespace moriso {
+
+namespace {
+
+// The client area; its children are aligned again whenever it changes size.
+class ClientArea : public QWidget {
+public:
+    ClientArea(QWidget* parent, std::function<void()> align)
+        : QWidget(parent), align_(std::move(align)) {}
+
+protected:
+    void resizeEvent(QResizeEvent*) override { align_(); }
+
+private:
+    std::function<void()> align_;
+};
+
+QFont pixelFont(const char* family, int pixels) {
+    QFont font(QString::fromUtf8(family));
+    font.setPixelSize(pixels);
+    return font;
+}
+
+void blackOnWhite(QWidget& widget) {
+    QPalette pal = widget.palette();
+    pal.setColor(QPalette::Base, Qt::white);
+    pal.setColor(QPalette::Text, Qt::black);
+    widget.setPalette(pal);
+}
+
+} // namespace
+
+MainWindow::MainWindow(IFailureDisplay& failures) : failures_(failures) {
+    setWindowTitle(QString::fromUtf8(TMain::Caption));
+    setFont(pixelFont(layout::WindowFontFamily, layout::WindowFontPixels));
+    setWindowIcon(pictures::windowIcon());
+
+    buildPanes();
+    buildToolBar();
+
+    note_ = std::make_unique<QtMemo>(*noteEdit_, clipboard_);
+    path_ = std::make_unique<QtPathField>(*pathEdit_);
+    dlOpen_ = std::make_unique<QtFileDialog>(this, QtFileDialog::Mode::Open);
+    dlSave_ = std::make_unique<QtFileDialog>(this, QtFileDialog::Mode::Save);
+    messages_ = std::make_unique<QtMessageDialog>(this);
+    window_ = std::make_unique<QtMainWindow>(*this);
+    main_ = std::make_unique<TMain>(TMainComponents{*note_, *path_, *dlOpen_, *dlSave_, *messages_,
+                                                    beep_, cursor_, failures_, help_, *window_});
+    tree_->setModel(&main_->olTree);
+
+    buildMenus();
+
+    for (QWidget* focusable : {static_cast<QWidget*>(noteEdit_), static_cast<QWidget*>(pathEdit_),
+                               static_cast<QWidget*>(tree_)})
+        focusable->installEventFilter(this);
+    setTabOrder(noteEdit_, pathEdit_);
+    setTabOrder(pathEdit_, tree_);
+    noteEdit_->setFocus(Qt::OtherFocusReason);
+
+    resize(layout::WindowWidth, layout::WindowHeight);
+    RunGuarded(failures_, [this] { main_->FormCreate(); });
+}
+
+MainWindow::~MainWindow() {
+    shutdown();
+    tree_->setModel(nullptr);
+    main_.reset();
+}
+
+void MainWindow::buildPanes() {
+    client_ = new ClientArea(this, [this] { alignPanes(); });
+    setCentralWidget(client_);
+
+    using Bevel = BevelPanel::Bevel;
+    pnSpeed_ = new BevelPanel(client_, Bevel::Raised, Bevel::None);
+    pnSpeed_->setObjectName(QStringLiteral("pnSpeed"));
+    pnOutline_ = new BevelPanel(client_, Bevel::Raised, Bevel::Lowered);
+    pnOutline_->setObjectName(QStringLiteral("pnOutline"));
+    pnMemo_ = new BevelPanel(client_, Bevel::Raised, Bevel::Lowered);
+    pnMemo_->setObjectName(QStringLiteral("pnMemo"));
+
+    tree_ = new OutlineView(pnOutline_, failures_);
+    tree_->setObjectName(QStringLiteral("olTree"));
+    tree_->setFont(pixelFont(layout::NoteFontFamily, layout::TreeFontPixels));
+    pnOutline_->setFill(tree_);
+
+    noteEdit_ = new QPlainTextEdit(pnMemo_);
+    noteEdit_->setObjectName(QStringLiteral("moNote"));
+    noteEdit_->setFont(pixelFont(layout::NoteFontFamily, layout::NoteFontPixels));
+    noteEdit_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    noteEdit_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    noteEdit_->setTabStopDistance(noteEdit_->fontMetrics().horizontalAdvance(QChar(u' ')) * 8);
+    blackOnWhite(*noteEdit_);
+    pnMemo_->setFill(noteEdit_);
+
+    const layout::PathFieldGeometry& field = layout::PathField;
+    pathEdit_ = new QPlainTextEdit(pnSpeed_);
+    pathEdit_->setObjectName(QStringLiteral("memEdit"));
+    pathEdit_->setGeometry(field.left, field.top, field.width, field.height);
+    pathEdit_->setToolTip(QString::fromUtf8(field.hint));
+    pathEdit_->document()->setDocumentMargin(1);
+    blackOnWhite(*pathEdit_);
+}
+
+void MainWindow::buildToolBar() {
+    for (const layout::ToolButton& entry : layout::ToolBar) {
+        const QString name = QString::fromUtf8(entry.name);
+        auto* button = new QToolButton(pnSpeed_);
+        button->setObjectName(name);
+        button->setGeometry(entry.left, layout::ToolButtonTop, entry.width,
+                            layout::ToolButtonHeight);
+        button->setIcon(pictures::toolGlyph(name));
+        button->setIconSize(QSize(16, 16));
+        button->setToolTip(QString::fromUtf8(entry.hint));
+        button->setFocusPolicy(Qt::NoFocus);
+        button->setToolButtonStyle(Qt::ToolButtonIconOnly);
+        if (const layout::Handler handler = entry.handler)
+            connect(button, &QToolButton::clicked, this, [this, handler] { run(handler); });
+        buttons_.insert(name, button);
+    }
+}
+
+void MainWindow::buildMenus() {
+    QMenuBar* bar = menuBar();
+    bar->setNativeMenuBar(false);
+    for (const layout::Menu& entry : layout::Menus) {
+        QMenu* menu = bar->addMenu(QString::fromUtf8(entry.caption));
+        menu->setObjectName(QString::fromUtf8(entry.name));
+        for (int i = entry.first; i < entry.first + entry.count; ++i) {
+            const layout::MenuItem& item = layout::MenuItems[static_cast<std::size_t>(i)];
+            QAction* action = QString::fromUtf8(item.caption) == QStringLiteral("-")
+                                  ? menu->addSeparator()
+                                  : menu->addAction(QString::fromUtf8(item.caption));
+            action->setObjectName(QString::fromUtf8(item.name));
+            if (*item.shortcut) {
+                const QKeySequence keys(QString::fromUtf8(item.shortcut),
+                                        QKeySequence::PortableText);
+                action->setShortcut(keys);
+                action->setShortcutContext(Qt::WindowShortcut);
+                shortcuts_.append(keys);
+            }
+            if (const layout::Handler handler = item.handler)
+                connect(action, &QAction::triggered, this, [this, handler] { run(handler); });
+            actions_.insert(action->objectName(), action);
+        }
+    }
+}
+
+void MainWindow::alignPanes() {
+    const int width = client_->width();
+    const int height = client_->height();
+    const int below = std::max(0, height - layout::SpeedHeight);
+    pnSpeed_->setGeometry(0, 0, width, layout::SpeedHeight);
+    pnOutline_->setGeometry(0, layout::SpeedHeight, outlineWidth_, below);
+    pnMemo_->setGeometry(outlineWidth_, layout::SpeedHeight, std::max(0, width - outlineWidth_),
+                         below);
+}
+
+void MainWindow::setOutlineWidth(int width) {
+    outlineWidth_ = width;
+    alignPanes();
+}
+
+QToolButton* MainWindow::toolButton(const QString& name) const {
+    return buttons_.value(name);
+}
+
+QAction* MainWindow::menuAction(const QString& name) const {
+    return actions_.value(name);
+}
+
+void MainWindow::run(layout::Handler handler) {
+    RunGuarded(failures_, [this, handler] { (main_.get()->*handler)(); });
+}
+
+void MainWindow::showFirst() {
+    // The outer size includes the frame, which the window manager tells once the
+    // native window exists; with no window manager there is none.
+    create();
+    const QMargins frame = windowHandle() ? windowHandle()->frameMargins() : QMargins();
+    const int outerWidth = layout::WindowWidth;
+    const int outerHeight = layout::WindowHeight;
+    resize(outerWidth - frame.left() - frame.right(), outerHeight - frame.top() - frame.bottom());
+    QScreen* screen = QGuiApplication::primaryScreen();
+    const QRect area = screen ? screen->geometry() : QRect(0, 0, outerWidth, outerHeight);
+    const int x = std::max(0, (area.width() - outerWidth) / 2);
+    const int y = std::max(0, (area.height() - outerHeight) / 2);
+    move(area.left() + x, area.top() + y);
+    show();
+    noteEdit_->setFocus(Qt::OtherFocusReason);
+}
+
+void MainWindow::shutdown() {
+    if (shutDown_)
+        return;
+    shutDown_ = true;
+    hide();
+    RunGuarded(failures_, [this] { main_->FormDestroy(); });
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+    event->accept();
+}
+
+bool MainWindow::isMenuShortcut(const QKeyEvent& key) const {
+    const QKeySequence pressed(
+        QKeyCombination(key.modifiers() & ~Qt::KeypadModifier, Qt::Key(key.key())));
+    return std::any_of(shortcuts_.begin(), shortcuts_.end(), [&](const QKeySequence& keys) {
+        return keys.matches(pressed) == QKeySequence::ExactMatch;
+    });
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+    // The menu shortcuts are matched before the focused control sees the key: the
+    // editors would otherwise claim Ctrl+A, C, X, V and Del for themselves.
+    if (event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress) {
+        if (isMenuShortcut(*static_cast<QKeyEvent*>(event))) {
+            event->ignore();
+            return true;
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+} // namespace moriso

@@ -1,0 +1,93 @@
+#pragma once
+// The main window built from app/layout.h: the tool bar, the outline pane, the
+// note pane and the menu bar, over a TMain that runs every command.
+
+#include "app/layout.h"
+#include "app/main.h"
+#include "qt/qt_memo.h"
+#include "qt/qt_platform.h"
+
+#include <QHash>
+#include <QKeySequence>
+#include <QList>
+#include <QMainWindow>
+
+#include <memory>
+
+class QAction;
+class QPlainTextEdit;
+class QToolButton;
+
+namespace moriso {
+
+class BevelPanel;
+class OutlineView;
+
+class MainWindow : public QMainWindow {
+public:
+    // Builds the window and its components, creates the TMain over the Qt
+    // implementations and runs FormCreate. The window is not shown yet.
+    explicit MainWindow(IFailureDisplay& failures);
+    ~MainWindow() override;
+
+    TMain& main() const { return *main_; }
+    QtMemo& note() const { return *note_; }
+    QPlainTextEdit& noteEdit() const { return *noteEdit_; }
+    QPlainTextEdit& pathEdit() const { return *pathEdit_; }
+    OutlineView& tree() const { return *tree_; }
+    BevelPanel& speedPanel() const { return *pnSpeed_; }
+    BevelPanel& outlinePanel() const { return *pnOutline_; }
+    BevelPanel& memoPanel() const { return *pnMemo_; }
+    QToolButton* toolButton(const QString& name) const;
+    QAction* menuAction(const QString& name) const;
+
+    // The first showing: outer size 762 x 340, centred on the primary screen, each
+    // coordinate raised to 0 if negative; the focus goes to moNote.
+    void showFirst();
+    // Hides the window and runs FormDestroy; later calls do nothing.
+    void shutdown();
+
+    // The width of pnOutline; the panes align again.
+    void setOutlineWidth(int width);
+    int outlineWidth() const { return outlineWidth_; }
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void buildPanes();
+    void buildToolBar();
+    void buildMenus();
+    void alignPanes();
+    void run(layout::Handler handler);
+    bool isMenuShortcut(const QKeyEvent& key) const;
+
+    IFailureDisplay& failures_;
+    QtClipboard clipboard_;
+    QWidget* client_ = nullptr;
+    BevelPanel* pnSpeed_ = nullptr;
+    BevelPanel* pnOutline_ = nullptr;
+    BevelPanel* pnMemo_ = nullptr;
+    QPlainTextEdit* noteEdit_ = nullptr;
+    QPlainTextEdit* pathEdit_ = nullptr;
+    OutlineView* tree_ = nullptr;
+    QHash<QString, QToolButton*> buttons_;
+    QHash<QString, QAction*> actions_;
+    QList<QKeySequence> shortcuts_;
+    int outlineWidth_ = layout::OutlineWidth;
+
+    std::unique_ptr<QtMemo> note_;
+    std::unique_ptr<QtPathField> path_;
+    std::unique_ptr<QtFileDialog> dlOpen_;
+    std::unique_ptr<QtFileDialog> dlSave_;
+    std::unique_ptr<QtMessageDialog> messages_;
+    QtBeep beep_;
+    QtScreenCursor cursor_;
+    QtHelp help_;
+    std::unique_ptr<QtMainWindow> window_;
+    std::unique_ptr<TMain> main_;
+    bool shutDown_ = false;
+};
+
+} // namespace moriso

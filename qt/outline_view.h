@@ -1,0 +1,71 @@
+#pragma once
+// olTree's view: draws the shown headings of a TOutline (tree lines, an open,
+// closed or leaf picture, the caption, the highlighted row) and forwards what
+// the user does to the model. It owns neither the selection nor the expanded
+// marks: the model decides and fires OnEnter and OnClick, the view redraws on
+// OnChanged. Every call into the model runs through RunGuarded.
+
+#include "platform/interfaces.h"
+#include "platform/outline.h"
+
+#include <QAbstractScrollArea>
+#include <QPixmap>
+
+#include <cstdint>
+#include <functional>
+
+namespace moriso {
+
+class OutlineView : public QAbstractScrollArea {
+public:
+    OutlineView(QWidget* parent, IFailureDisplay& failures);
+    ~OutlineView() override;
+
+    // Shows `model` (nullptr: nothing) and takes its OnChanged. The model must
+    // outlive the view or be replaced before it goes.
+    void setModel(TOutline* model);
+    TOutline* model() const { return model_; }
+
+    static constexpr int RowHeight = 14;
+    // The row under viewport position `y`, or -1 where there is none.
+    int rowAt(int y) const;
+    // The whole width of `row` in viewport coordinates: a press anywhere on it
+    // selects its heading.
+    QRect rowRect(int row) const;
+    int topRow() const;
+    // Whole rows the viewport shows (at least 1).
+    int pageRows() const;
+
+    // Brings scroll bars up to date with the model and scrolls the highlighted row
+    // into view when it has moved. Runs on its own after every model change; tests
+    // may call it to skip the wait.
+    void sync();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+
+private:
+    void modelChanged();
+    void guarded(const std::function<void()>& call);
+    void takeFocusForMouse();
+    void ensureVisible(int row);
+    // Left edge of the caption of a heading at `level`, before horizontal scrolling.
+    static int textLeft(int level);
+
+    IFailureDisplay& failures_;
+    TOutline* model_ = nullptr;
+    bool syncPending_ = false;
+    int lastSelectedRow_ = -2;
+    std::uintptr_t lastSelected_ = 0;
+    QPixmap open_;
+    QPixmap closed_;
+    QPixmap leaf_;
+};
+
+} // namespace moriso

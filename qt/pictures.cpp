@@ -1,0 +1,285 @@
+#include "qt/pictures.h"
+
+#include <QHash>
+#include <QImage>
+#include <QPainter>
+#include <QPainterPath>
+
+#include <functional>
+
+namespace moriso::pictures {
+
+namespace {
+
+// Colours of the sixteen-colour VGA palette.
+const QColor Black(0, 0, 0);
+const QColor Maroon(128, 0, 0);
+const QColor Green(0, 128, 0);
+const QColor Olive(128, 128, 0);
+const QColor Navy(0, 0, 128);
+const QColor Teal(0, 128, 128);
+const QColor Gray(128, 128, 128);
+const QColor Silver(192, 192, 192);
+const QColor Red(255, 0, 0);
+const QColor Yellow(255, 255, 0);
+const QColor Blue(0, 0, 255);
+const QColor White(255, 255, 255);
+
+using Painter = std::function<void(QPainter&)>;
+
+QPixmap paint(int size, const Painter& draw) {
+    QImage image(size, size, QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing, false);
+    draw(p);
+    p.end();
+    return QPixmap::fromImage(image);
+}
+
+// A filled rectangle with a one-pixel outline, corners inclusive.
+void box(QPainter& p, int x0, int y0, int x1, int y1, const QColor& fill, const QColor& line) {
+    p.fillRect(x0, y0, x1 - x0 + 1, y1 - y0 + 1, line);
+    if (x1 - x0 >= 2 && y1 - y0 >= 2)
+        p.fillRect(x0 + 1, y0 + 1, x1 - x0 - 1, y1 - y0 - 1, fill);
+}
+
+void hline(QPainter& p, int x0, int x1, int y, const QColor& c) {
+    p.fillRect(x0, y, x1 - x0 + 1, 1, c);
+}
+void vline(QPainter& p, int x, int y0, int y1, const QColor& c) {
+    p.fillRect(x, y0, 1, y1 - y0 + 1, c);
+}
+void dot(QPainter& p, int x, int y, const QColor& c) {
+    p.fillRect(x, y, 1, 1, c);
+}
+
+void polygon(QPainter& p, std::initializer_list<QPoint> points, const QColor& fill,
+             const QColor& line) {
+    p.setPen(line);
+    p.setBrush(fill);
+    p.drawPolygon(QPolygon(QList<QPoint>(points)));
+}
+
+// A sheet of paper with a folded top-right corner.
+void page(QPainter& p, int x0, int y0, int x1, int y1, bool lines) {
+    polygon(p, {{x0, y0}, {x1 - 3, y0}, {x1, y0 + 3}, {x1, y1}, {x0, y1}}, White, Black);
+    p.setPen(Black);
+    p.drawLine(x1 - 3, y0, x1 - 3, y0 + 3);
+    p.drawLine(x1 - 3, y0 + 3, x1, y0 + 3);
+    if (lines)
+        for (int y = y0 + 5; y <= y1 - 2; y += 2)
+            hline(p, x0 + 2, x1 - 2, y, Gray);
+}
+
+void folder(QPainter& p, bool open) {
+    polygon(p, {{1, 3}, {5, 3}, {6, 4}, {12, 4}, {12, 13}, {1, 13}}, Olive, Black);
+    if (open)
+        polygon(p, {{3, 7}, {15, 7}, {12, 13}, {1, 13}}, Yellow, Black);
+    else
+        box(p, 1, 6, 12, 13, Yellow, Black);
+}
+
+// A row of an outline: a small picture and a caption bar.
+void row(QPainter& p, int x, int y, const QColor& bar) {
+    box(p, x, y, x + 3, y + 3, White, Black);
+    box(p, x + 5, y, 15, y + 3, bar, Black);
+}
+
+void arrowRight(QPainter& p, int x, int y, const QColor& c) {
+    hline(p, x, x + 4, y, c);
+    for (int i = 0; i < 3; ++i)
+        vline(p, x + 5 + i, y - 2 + i, y + 2 - i, c);
+}
+
+void plus(QPainter& p, int x, int y, const QColor& c) {
+    hline(p, x - 2, x + 2, y, c);
+    vline(p, x, y - 2, y + 2, c);
+}
+
+void scissors(QPainter& p) {
+    p.setPen(QPen(Black, 1));
+    p.setBrush(Qt::NoBrush);
+    p.drawLine(5, 1, 9, 9);
+    p.drawLine(10, 1, 6, 9);
+    p.drawLine(6, 1, 9, 8);
+    p.drawLine(9, 1, 6, 8);
+    p.setPen(QPen(Navy, 1));
+    p.drawEllipse(2, 9, 4, 4);
+    p.drawEllipse(9, 9, 4, 4);
+}
+
+const QHash<QString, Painter>& glyphs() {
+    static const QHash<QString, Painter> table{
+        {QStringLiteral("spNew"), [](QPainter& p) { page(p, 3, 1, 13, 14, false); }},
+        {QStringLiteral("spOpen"), [](QPainter& p) { folder(p, true); }},
+        {QStringLiteral("spSave"),
+         [](QPainter& p) {
+             box(p, 1, 1, 14, 14, Navy, Black);
+             box(p, 4, 1, 11, 6, Silver, Black);
+             box(p, 8, 2, 9, 5, Navy, Navy);
+             box(p, 3, 9, 12, 14, White, Black);
+             hline(p, 5, 10, 11, Gray);
+         }},
+        {QStringLiteral("spInsNode"),
+         [](QPainter& p) {
+             row(p, 0, 2, Yellow);
+             row(p, 0, 10, White);
+             vline(p, 2, 7, 9, Red);
+             dot(p, 1, 8, Red);
+             dot(p, 3, 8, Red);
+         }},
+        {QStringLiteral("spAddNode"),
+         [](QPainter& p) {
+             row(p, 0, 1, White);
+             row(p, 0, 6, White);
+             row(p, 0, 11, Yellow);
+             plus(p, 10, 13, Red);
+         }},
+        {QStringLiteral("spCut"), [](QPainter& p) { scissors(p); }},
+        {QStringLiteral("spCopy"),
+         [](QPainter& p) {
+             page(p, 1, 1, 9, 11, true);
+             page(p, 6, 4, 14, 14, true);
+         }},
+        {QStringLiteral("spPaste"),
+         [](QPainter& p) {
+             box(p, 1, 2, 11, 14, Olive, Black);
+             box(p, 4, 1, 8, 3, Silver, Black);
+             page(p, 6, 6, 14, 15, true);
+         }},
+        {QStringLiteral("spSplit"),
+         [](QPainter& p) {
+             box(p, 2, 0, 13, 6, White, Black);
+             hline(p, 4, 11, 2, Gray);
+             hline(p, 4, 11, 4, Gray);
+             for (int x = 0; x <= 15; x += 2)
+                 dot(p, x, 8, Red);
+             box(p, 2, 10, 13, 15, White, Black);
+             hline(p, 4, 11, 12, Gray);
+         }},
+        {QStringLiteral("spLevelDown"),
+         [](QPainter& p) {
+             row(p, 0, 1, White);
+             row(p, 6, 11, White);
+             vline(p, 1, 5, 12, Black);
+             arrowRight(p, 1, 8, Blue);
+         }},
+        {QStringLiteral("spHelp"),
+         [](QPainter& p) {
+             p.setPen(Black);
+             p.setBrush(Yellow);
+             p.drawEllipse(1, 1, 13, 13);
+             QFont font(QStringLiteral("DejaVu Sans"));
+             font.setPixelSize(12);
+             font.setBold(true);
+             QPainterPath path;
+             path.addText(4.5, 12.5, font, QStringLiteral("?"));
+             p.setRenderHint(QPainter::Antialiasing, true);
+             p.fillPath(path, Navy);
+         }},
+        {QStringLiteral("spExit"),
+         [](QPainter& p) {
+             box(p, 2, 1, 10, 15, Gray, Black);
+             polygon(p, {{3, 2}, {8, 4}, {8, 15}, {3, 14}}, Maroon, Black);
+             dot(p, 7, 9, Yellow);
+             hline(p, 9, 12, 8, Green);
+             for (int i = 0; i < 3; ++i)
+                 vline(p, 13 + i, 6 + i, 10 - i, Green);
+         }},
+    };
+    return table;
+}
+
+// The embossed grey image of a disabled glyph: its shape in white, one pixel down
+// and right, under its shape in grey.
+QPixmap disabledImage(const QPixmap& glyph) {
+    const QImage source = glyph.toImage().convertToFormat(QImage::Format_ARGB32);
+    QImage out(source.size(), QImage::Format_ARGB32);
+    out.fill(Qt::transparent);
+    for (int pass = 0; pass < 2; ++pass) {
+        const int shift = pass == 0 ? 1 : 0;
+        const QRgb colour = pass == 0 ? qRgb(255, 255, 255) : qRgb(128, 128, 128);
+        for (int y = 0; y < source.height(); ++y)
+            for (int x = 0; x < source.width(); ++x) {
+                if (qAlpha(source.pixel(x, y)) < 128)
+                    continue;
+                const int tx = x + shift, ty = y + shift;
+                if (tx < out.width() && ty < out.height())
+                    out.setPixel(tx, ty, colour);
+            }
+    }
+    return QPixmap::fromImage(out);
+}
+
+bool carriesDisabledImage(const QString& name) {
+    return name == QStringLiteral("spCut") || name == QStringLiteral("spCopy") ||
+           name == QStringLiteral("spLevelDown");
+}
+
+} // namespace
+
+bool hasToolGlyph(const QString& name) {
+    return glyphs().contains(name);
+}
+
+QIcon toolGlyph(const QString& name) {
+    const auto it = glyphs().constFind(name);
+    if (it == glyphs().constEnd())
+        return QIcon();
+    const QPixmap normal = paint(16, *it);
+    QIcon icon;
+    icon.addPixmap(normal, QIcon::Normal);
+    if (carriesDisabledImage(name))
+        icon.addPixmap(disabledImage(normal), QIcon::Disabled);
+    return icon;
+}
+
+QPixmap headingPicture(Heading kind) {
+    return paint(12, [kind](QPainter& p) {
+        switch (kind) {
+        case Heading::Leaf:
+            polygon(p, {{2, 0}, {7, 0}, {9, 2}, {9, 11}, {2, 11}}, White, Black);
+            hline(p, 4, 7, 4, Gray);
+            hline(p, 4, 7, 6, Gray);
+            hline(p, 4, 7, 8, Gray);
+            break;
+        case Heading::Closed:
+            polygon(p, {{0, 2}, {4, 2}, {5, 3}, {10, 3}, {10, 10}, {0, 10}}, Olive, Black);
+            box(p, 0, 4, 10, 10, Yellow, Black);
+            break;
+        case Heading::Open:
+            polygon(p, {{0, 2}, {4, 2}, {5, 3}, {10, 3}, {10, 10}, {0, 10}}, Olive, Black);
+            polygon(p, {{2, 5}, {11, 5}, {9, 10}, {0, 10}}, Yellow, Black);
+            break;
+        }
+    });
+}
+
+QIcon windowIcon() {
+    const auto draw = [](QPainter& p) {
+        // A notebook: navy cover with rings, an outline on its white page.
+        box(p, 4, 1, 29, 30, Navy, Black);
+        box(p, 8, 3, 27, 28, White, Black);
+        for (int y = 4; y <= 26; y += 4)
+            box(p, 2, y, 7, y + 1, Silver, Black);
+        box(p, 10, 6, 13, 9, Yellow, Black);
+        hline(p, 15, 25, 7, Black);
+        vline(p, 12, 10, 20, Gray);
+        hline(p, 12, 14, 14, Gray);
+        box(p, 15, 12, 18, 15, White, Black);
+        hline(p, 20, 25, 13, Teal);
+        hline(p, 12, 14, 20, Gray);
+        box(p, 15, 18, 18, 21, White, Black);
+        hline(p, 20, 25, 19, Teal);
+        box(p, 10, 23, 13, 26, Yellow, Black);
+        hline(p, 15, 25, 24, Black);
+        dot(p, 26, 29, Red);
+    };
+    QIcon icon;
+    icon.addPixmap(paint(32, draw));
+    icon.addPixmap(paint(32, draw).scaled(16, 16, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+    return icon;
+}
+
+} // namespace moriso::pictures

@@ -1,0 +1,24 @@
+#pragma once
+// The program's own pictures, painted in code in the sixteen VGA colours: the
+// tool-bar glyphs, the outline's heading pictures and the window icon.
+
+#include <QIcon>
+#include <QPixmap>
+#include <QString>
+
+namespace moriso::pictures {
+
+// The glyph of the tool-bar button `name` ("spNew" ... "spExit"). spCut, spCopy
+// and spLevelDown carry a second, embossed grey image for the disabled state.
+QIcon toolGlyph(const QString& name);
+// Whether `name` has a glyph of its own.
+bool hasToolGlyph(const QString& name);
+
+enum class Heading { Open, Closed, Leaf };
+// 12 x 12 pictures for the outline rows.
+QPixmap headingPicture(Heading kind);
+
+// 32 x 32 (and 16 x 16) window icon.
+QIcon windowIcon();
+
+} // namespace moriso::pictures

@@ -1,0 +1,316 @@
+#include "qt/qt_memo.h"
+
+#include "platform/errors.h"
+#include "platform/sjis.h"
+#include "qt/sjis_text.h"
+
+#include <QEvent>
+#include <QKeyEvent>
+#include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextDocument>
+
+namespace moriso {
+
+namespace {
+
+// Widget text from bytes: CR LF, lone LF and lone CR all end a line.
+QString widgetText(std::string_view bytes) {
+    QString text = fromSjis(bytes);
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    text.replace(QChar(u'\r'), QChar(u'\n'));
+    return text;
+}
+
+// Bytes from widget text whose line breaks are "\n" or U+2029.
+std::string bytesOf(QString text) {
+    text.replace(QChar::ParagraphSeparator, QChar(u'\n'));
+    const std::string sjis = toSjis(text);
+    std::string out;
+    out.reserve(sjis.size() + sjis.size() / 16);
+    // A trail byte is never 0x0A, so every LF byte is a line break.
+    for (const char c : sjis) {
+        if (c == '\n')
+            out += '\r';
+        out += c;
+    }
+    return out;
+}
+
+// The editor's own clipboard keys (Ctrl+Insert, Shift+Insert, Shift+Delete) take
+// the same road as the menu commands, so the clipboard only ever receives what a
+// note can hold.
+class ClipboardKeys : public QObject {
+public:
+    ClipboardKeys(QPlainTextEdit& edit, TMemo& memo) : QObject(&edit), memo_(memo) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::KeyPress && event->type() != QEvent::ShortcutOverride)
+            return QObject::eventFilter(watched, event);
+        auto* key = static_cast<QKeyEvent*>(event);
+        const auto mods = key->modifiers() & ~Qt::KeypadModifier;
+        void (TMemo::*action)() = nullptr;
+        if (key->key() == Qt::Key_Insert && mods == Qt::ControlModifier)
+            action = &TMemo::CopyToClipboard;
+        else if (key->key() == Qt::Key_Insert && mods == Qt::ShiftModifier)
+            action = &TMemo::PasteFromClipboard;
+        else if (key->key() == Qt::Key_Delete && mods == Qt::ShiftModifier)
+            action = &TMemo::CutToClipboard;
+        if (!action)
+            return QObject::eventFilter(watched, event);
+        if (event->type() == QEvent::ShortcutOverride) {
+            event->accept();
+            return true;
+        }
+        (memo_.*action)();
+        return true;
+    }
+
+private:
+    TMemo& memo_;
+};
+
+} // namespace
+
+QtMemo::QtMemo(QPlainTextEdit& edit, IClipboard& clipboard) : edit_(edit), clipboard_(clipboard) {
+    edit_.setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    edit_.setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    edit_.setTabChangesFocus(false);
+    edit_.setContextMenuPolicy(Qt::NoContextMenu);
+    edit_.installEventFilter(new ClipboardKeys(edit_, *this));
+}
+
+int QtMemo::LinesCount() const {
+    const QTextDocument* doc = edit_.document();
+    const int blocks = doc->blockCount();
+    return doc->lastBlock().length() <= 1 ? blocks - 1 : blocks;
+}
+
+std::string QtMemo::Line(int index) const {
+    if (index < 0 || index >= LinesCount())
+        return std::string();
+    const QTextBlock block = edit_.document()->findBlockByNumber(index);
+    return sjis::Cut(toSjis(block.text()));
+}
+
+void QtMemo::SetLines(const TStringList& lines) {
+    if (lines.Count() > MaxLines)
+        throw EOutOfResources(msg::CannotInsertLine);
+    std::string bytes;
+    std::size_t size = 0;
+    for (const std::string& line : lines.Lines())
+        size += line.size() + 1;
+    bytes.reserve(size);
+    for (const std::string& line : lines.Lines()) {
+        bytes += line;
+        bytes += '\n';
+    }
+    replaceAll(widgetText(bytes));
+}
+
+void QtMemo::AddStrings(const TStringList& lines) {
+    QTextDocument* doc = edit_.document();
+    // The text is empty or ends with a line break exactly when its last block is empty.
+    bool atBreak = doc->lastBlock().length() <= 1;
+    int count = LinesCount();
+    bool full = false;
+    std::string bytes;
+    for (const std::string& line : lines.Lines()) {
+        if (atBreak) {
+            if (count >= MaxLines) {
+                full = true;
+                break;
+            }
+            bytes += line;
+            bytes += '\n';
+            ++count;
+        } else {
+            if (!line.empty()) {
+                if (count >= MaxLines) {
+                    full = true;
+                    break;
+                }
+                ++count;
+            }
+            bytes += '\n';
+            bytes += line;
+            atBreak = line.empty();
+        }
+    }
+    if (!bytes.empty()) {
+        QTextCursor end(doc);
+        end.movePosition(QTextCursor::End);
+        end.insertText(widgetText(bytes));
+        doc->setModified(true);
+    }
+    if (full)
+        throw EOutOfResources(msg::CannotInsertLine);
+}
+
+std::string QtMemo::Text() const {
+    return bytesOf(edit_.document()->toRawText());
+}
+
+void QtMemo::SetText(const std::string& text) {
+    replaceAll(widgetText(text));
+}
+
+void QtMemo::Clear() {
+    replaceAll(QString());
+}
+
+bool QtMemo::Modified() const {
+    return edit_.document()->isModified();
+}
+
+void QtMemo::SetModified(bool modified) {
+    edit_.document()->setModified(modified);
+}
+
+bool QtMemo::WordWrap() const {
+    return edit_.lineWrapMode() != QPlainTextEdit::NoWrap;
+}
+
+void QtMemo::SetWordWrap(bool wrap) {
+    if (wrap == WordWrap())
+        return;
+    // The old editor was re-created here: its undo history and modified mark went
+    // with it, and the new one starts at the top.
+    edit_.setLineWrapMode(wrap ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
+    edit_.document()->clearUndoRedoStacks();
+    edit_.document()->setModified(false);
+    toStart();
+}
+
+void QtMemo::SetFocus() {
+    if (edit_.isHidden())
+        return;
+    edit_.setFocus(Qt::OtherFocusReason);
+}
+
+bool QtMemo::Focused() const {
+    return edit_.hasFocus();
+}
+
+int QtMemo::SelStart() const {
+    return offsetOf(edit_.textCursor().selectionStart());
+}
+
+void QtMemo::SetSelStart(int offset) {
+    QTextCursor cursor = edit_.textCursor();
+    cursor.setPosition(positionOf(offset));
+    edit_.setTextCursor(cursor);
+}
+
+int QtMemo::SelLength() const {
+    const QTextCursor cursor = edit_.textCursor();
+    if (!cursor.hasSelection())
+        return 0;
+    return offsetOf(cursor.selectionEnd()) - offsetOf(cursor.selectionStart());
+}
+
+void QtMemo::SetSelLength(int length) {
+    QTextCursor cursor = edit_.textCursor();
+    const int start = cursor.selectionStart();
+    const int startOffset = offsetOf(start);
+    const int end = positionOf(startOffset + std::max(0, length));
+    cursor.setPosition(start);
+    cursor.setPosition(end, QTextCursor::KeepAnchor);
+    edit_.setTextCursor(cursor);
+}
+
+void QtMemo::CutToClipboard() {
+    QTextCursor cursor = edit_.textCursor();
+    if (!cursor.hasSelection())
+        return;
+    clipboard_.SetText(bytesOf(cursor.selectedText()));
+    cursor.removeSelectedText();
+    edit_.setTextCursor(cursor);
+}
+
+void QtMemo::CopyToClipboard() {
+    const QTextCursor cursor = edit_.textCursor();
+    if (!cursor.hasSelection())
+        return;
+    clipboard_.SetText(bytesOf(cursor.selectedText()));
+}
+
+void QtMemo::PasteFromClipboard() {
+    if (!clipboard_.HasText())
+        return;
+    const std::string text = clipboard_.Text();
+    if (text.empty())
+        return;
+    QTextCursor cursor = edit_.textCursor();
+    cursor.insertText(widgetText(text));
+    edit_.setTextCursor(cursor);
+}
+
+bool QtMemo::Visible() const {
+    return !edit_.isHidden();
+}
+
+void QtMemo::SetVisible(bool visible) {
+    edit_.setVisible(visible);
+}
+
+int QtMemo::offsetOf(int position) const {
+    const QTextDocument* doc = edit_.document();
+    const QTextBlock target = doc->findBlock(position);
+    int offset = 0;
+    for (QTextBlock block = doc->begin(); block.isValid() && block != target; block = block.next())
+        offset += static_cast<int>(sjisLength(block.text())) + 2;
+    if (target.isValid()) {
+        const QString text = target.text();
+        offset +=
+            static_cast<int>(sjisLength(QStringView(text).left(position - target.position())));
+    }
+    return offset;
+}
+
+int QtMemo::positionOf(int offset) const {
+    const QTextDocument* doc = edit_.document();
+    if (offset <= 0)
+        return 0;
+    int left = offset;
+    for (QTextBlock block = doc->begin(); block.isValid(); block = block.next()) {
+        const QString text = block.text();
+        const int bytes = static_cast<int>(sjisLength(text));
+        if (left <= bytes || !block.next().isValid()) {
+            qsizetype i = 0;
+            while (i < text.size()) {
+                const SjisChar ch = sjisCharAt(text, i);
+                if (ch.bytes > left)
+                    break;
+                left -= ch.bytes;
+                i += ch.units;
+            }
+            return block.position() + static_cast<int>(i);
+        }
+        if (left < bytes + 2) // between CR and LF: the end of the line
+            return block.position() + static_cast<int>(text.size());
+        left -= bytes + 2;
+    }
+    return 0;
+}
+
+void QtMemo::replaceAll(const QString& text) {
+    const bool updates = edit_.updatesEnabled();
+    edit_.setUpdatesEnabled(false);
+    edit_.setPlainText(text);
+    edit_.document()->setModified(false);
+    toStart();
+    edit_.setUpdatesEnabled(updates);
+}
+
+void QtMemo::toStart() {
+    QTextCursor cursor(edit_.document());
+    cursor.movePosition(QTextCursor::Start);
+    edit_.setTextCursor(cursor);
+    edit_.horizontalScrollBar()->setValue(0);
+    edit_.verticalScrollBar()->setValue(0);
+}
+
+} // namespace moriso

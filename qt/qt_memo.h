@@ -1,0 +1,69 @@
+#pragma once
+// TMemo over a QPlainTextEdit. The widget holds Unicode text with "\n" breaks;
+// this class converts at its boundary only: bytes leave as code page 932 with
+// CR LF breaks ("?" for a character the code page cannot hold), and byte offsets
+// are mapped to and from the widget's UTF-16 positions (a double-byte character
+// counts 2, a line break 2).
+
+#include "platform/interfaces.h"
+#include "platform/memo.h"
+
+#include <QTextCursor>
+
+class QPlainTextEdit;
+
+namespace moriso {
+
+class QtMemo : public TMemo {
+public:
+    // `edit` and `clipboard` must outlive this object. Sets up the widget as the
+    // note editor: word wrap on, Tab inserts a tab.
+    QtMemo(QPlainTextEdit& edit, IClipboard& clipboard);
+
+    QPlainTextEdit& widget() const { return edit_; }
+
+    int LinesCount() const override;
+    std::string Line(int index) const override;
+    void SetLines(const TStringList& lines) override;
+    void AddStrings(const TStringList& lines) override;
+
+    std::string Text() const override;
+    void SetText(const std::string& text) override;
+    void Clear() override;
+
+    bool Modified() const override;
+    void SetModified(bool modified) override;
+
+    bool WordWrap() const override;
+    void SetWordWrap(bool wrap) override;
+
+    void SetFocus() override;
+    bool Focused() const override;
+
+    int SelStart() const override;
+    void SetSelStart(int offset) override;
+    int SelLength() const override;
+    void SetSelLength(int length) override;
+
+    void CutToClipboard() override;
+    void CopyToClipboard() override;
+    void PasteFromClipboard() override;
+
+    bool Visible() const override;
+    void SetVisible(bool visible) override;
+
+private:
+    // Byte offset of a widget position, and the widget position of a byte offset
+    // (clamped to the text, moved back to the start of a character it falls in).
+    int offsetOf(int position) const;
+    int positionOf(int offset) const;
+    // Replaces the whole text without repainting line by line; clears the
+    // modified mark and the undo history, caret and view to the start.
+    void replaceAll(const QString& text);
+    void toStart();
+
+    QPlainTextEdit& edit_;
+    IClipboard& clipboard_;
+};
+
+} // namespace moriso

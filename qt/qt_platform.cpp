@@ -1,0 +1,221 @@
+#include "qt/qt_platform.h"
+
+#include "qt/sjis_text.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QClipboard>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QUrl>
+
+namespace moriso {
+
+namespace {
+
+QString lineFeeds(QString text) {
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    text.replace(QChar(u'\r'), QChar(u'\n'));
+    return text;
+}
+
+} // namespace
+
+// ---- QtPathField ----
+
+QtPathField::QtPathField(QPlainTextEdit& edit) : edit_(edit) {
+    edit_.setReadOnly(true);
+    edit_.setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    edit_.setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    edit_.setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    edit_.setTabChangesFocus(true);
+    edit_.setFocusPolicy(Qt::StrongFocus);
+    edit_.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    edit_.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    edit_.setPlainText(QString());
+}
+
+std::string QtPathField::Text() const {
+    return edit_.toPlainText().toStdString();
+}
+
+void QtPathField::SetText(const std::string& text) {
+    edit_.setPlainText(QString::fromStdString(text));
+}
+
+// ---- QtClipboard ----
+
+bool QtClipboard::HasText() const {
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+    return data && data->hasText();
+}
+
+std::string QtClipboard::Text() const {
+    const std::string sjis = toSjis(lineFeeds(QGuiApplication::clipboard()->text()));
+    std::string out;
+    out.reserve(sjis.size() + sjis.size() / 16);
+    for (const char c : sjis) {
+        if (c == '\n')
+            out += '\r';
+        out += c;
+    }
+    return out;
+}
+
+void QtClipboard::SetText(const std::string& sjis) {
+    QGuiApplication::clipboard()->setText(lineFeeds(fromSjis(sjis)));
+}
+
+// ---- QtFileDialog ----
+
+QtFileDialog::QtFileDialog(QWidget* parent, Mode mode) : parent_(parent), mode_(mode) {}
+
+QStringList QtFileDialog::nameFilters(const std::string& filter) {
+    const QStringList parts = QString::fromStdString(filter).split(QChar(u'|'));
+    QStringList filters;
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+        QStringList patterns;
+        for (const QString& pattern : parts[i + 1].split(QChar(u';'), Qt::SkipEmptyParts)) {
+            const QString p = pattern.trimmed();
+            patterns << (p == QStringLiteral("*.*") ? QStringLiteral("*") : p);
+        }
+        filters << parts[i] + QStringLiteral(" (") + patterns.join(QChar(u' ')) + QChar(u')');
+    }
+    return filters;
+}
+
+bool QtFileDialog::Execute() {
+    QFileDialog dialog(parent_);
+    const bool open = mode_ == Mode::Open;
+    dialog.setWindowTitle(open ? QStringLiteral("ファイルを開く")
+                               : QStringLiteral("名前を付けて保存"));
+    dialog.setAcceptMode(open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
+    dialog.setFileMode(open ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+    // The descriptions already name their patterns.
+    dialog.setOption(QFileDialog::HideNameFilterDetails);
+    if (!open)
+        dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    const QStringList filters = nameFilters(filter_);
+    if (!filters.isEmpty())
+        dialog.setNameFilters(filters);
+    if (!fileName_.empty()) {
+        const QFileInfo last(QString::fromStdString(fileName_));
+        dialog.setDirectory(last.absolutePath());
+        dialog.selectFile(last.fileName());
+    }
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    const QStringList chosen = dialog.selectedFiles();
+    if (chosen.isEmpty())
+        return false;
+    fileName_ = QDir::toNativeSeparators(chosen.first()).toStdString();
+    return true;
+}
+
+// ---- QtMessageDialog ----
+
+QtMessageDialog::QtMessageDialog(QWidget* parent) : parent_(parent) {}
+
+SaveAnswer QtMessageDialog::AskSave() {
+    QMessageBox box(QMessageBox::Warning, QStringLiteral("警告"), QStringLiteral("セーブしますか?"),
+                    QMessageBox::NoButton, parent_);
+    QPushButton* yes = box.addButton(QStringLiteral("はい(&Y)"), QMessageBox::YesRole);
+    QPushButton* no = box.addButton(QStringLiteral("いいえ(&N)"), QMessageBox::NoRole);
+    QPushButton* cancel = box.addButton(QStringLiteral("ｷｬﾝｾﾙ"), QMessageBox::RejectRole);
+    box.setDefaultButton(yes);
+    box.setEscapeButton(cancel);
+    box.exec();
+    const QAbstractButton* answer = box.clickedButton();
+    if (answer == yes)
+        return SaveAnswer::Yes;
+    if (answer == no)
+        return SaveAnswer::No;
+    return SaveAnswer::Cancel;
+}
+
+// ---- QtBeep, QtScreenCursor ----
+
+void QtBeep::Beep() {
+    QApplication::beep();
+}
+
+QtScreenCursor::~QtScreenCursor() {
+    SetDefault();
+}
+
+void QtScreenCursor::SetWait() {
+    if (waiting_)
+        return;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    waiting_ = true;
+}
+
+void QtScreenCursor::SetDefault() {
+    if (!waiting_)
+        return;
+    QApplication::restoreOverrideCursor();
+    waiting_ = false;
+}
+
+// ---- QtFailureDisplay ----
+
+QString QtFailureDisplay::boxText(const std::string& message) {
+    return cutToSjisBytes(QString::fromStdString(message), 255) + QStringLiteral("。");
+}
+
+QString QtFailureDisplay::boxCaption() {
+    return cutToSjisBytes(QGuiApplication::applicationDisplayName(), 63);
+}
+
+void QtFailureDisplay::ShowFailure(const std::string& message) {
+    if (showing_)
+        return;
+    showing_ = true;
+    struct Reset {
+        bool& flag;
+        ~Reset() { flag = false; }
+    } reset{showing_};
+
+    if (QWidget* grabber = QWidget::mouseGrabber())
+        grabber->releaseMouse();
+    if (QWidget* grabber = QWidget::keyboardGrabber())
+        grabber->releaseKeyboard();
+    while (QWidget* popup = QApplication::activePopupWidget()) {
+        if (!popup->close())
+            break;
+    }
+    const QPointer<QWidget> active = QApplication::activeWindow();
+    QMessageBox box(QMessageBox::Critical, boxCaption(), boxText(message), QMessageBox::Ok);
+    box.setWindowModality(Qt::ApplicationModal);
+    box.exec();
+    if (active)
+        active->activateWindow();
+}
+
+// ---- QtHelp ----
+
+bool QtHelp::HelpCommand(std::uint16_t command, std::uint32_t) {
+    if (file_.empty())
+        return false;
+    if (command == HELP_QUIT)
+        return true;
+    if (command == HELP_CONTENTS) {
+        const QFileInfo file(QString::fromStdString(file_));
+        return QDesktopServices::openUrl(QUrl::fromLocalFile(file.absoluteFilePath()));
+    }
+    return false;
+}
+
+// ---- QtMainWindow ----
+
+void QtMainWindow::Close() {
+    window_.close();
+}
+
+} // namespace moriso

@@ -1,0 +1,130 @@
+#pragma once
+// The platform interfaces over Qt: the path field, the system clipboard, the file
+// dialogs, the save question, the beep, the wait cursor, the failure display, the
+// help commands and the main window's Close.
+
+#include "platform/interfaces.h"
+
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+
+#include <string>
+
+class QPlainTextEdit;
+class QWidget;
+
+namespace moriso {
+
+// memEdit: a read-only one-line multi-line edit showing a UTF-8 path.
+class QtPathField : public IPathField {
+public:
+    explicit QtPathField(QPlainTextEdit& edit);
+    std::string Text() const override;
+    void SetText(const std::string& text) override;
+
+private:
+    QPlainTextEdit& edit_;
+};
+
+// QClipboard's plain text; "\n" on the system clipboard, CR LF in the bytes here.
+class QtClipboard : public IClipboard {
+public:
+    bool HasText() const override;
+    std::string Text() const override;
+    void SetText(const std::string& sjis) override;
+};
+
+class QtFileDialog : public IFileDialog {
+public:
+    enum class Mode { Open, Save };
+    QtFileDialog(QWidget* parent, Mode mode);
+
+    void SetFilter(const std::string& filter) override { filter_ = filter; }
+    std::string Filter() const override { return filter_; }
+    // Runs a QFileDialog that starts at the file name chosen last.
+    bool Execute() override;
+    std::string FileName() const override { return fileName_; }
+
+    // "description|pattern|..." as Qt name filters: "description (patterns)", the
+    // patterns of one entry separated by ";" becoming spaces and "*.*" meaning
+    // every file, as it did where these filters come from.
+    static QStringList nameFilters(const std::string& filter);
+
+private:
+    QPointer<QWidget> parent_;
+    Mode mode_;
+    std::string filter_;
+    std::string fileName_;
+};
+
+// The save question: "セーブしますか?" under "警告" with the warning icon and the
+// buttons "はい(&Y)", "いいえ(&N)" and "ｷｬﾝｾﾙ". Yes is the default; Y and N answer
+// with or without Alt; Escape and the close box answer Cancel.
+class QtMessageDialog : public IMessageDialog {
+public:
+    explicit QtMessageDialog(QWidget* parent);
+    SaveAnswer AskSave() override;
+
+private:
+    QPointer<QWidget> parent_;
+};
+
+class QtBeep : public IBeep {
+public:
+    void Beep() override;
+};
+
+// The screen cursor is one setting, not a stack: any number of SetWait calls are
+// undone by one SetDefault, and the override cursor stays balanced.
+class QtScreenCursor : public IScreenCursor {
+public:
+    ~QtScreenCursor() override;
+    void SetWait() override;
+    void SetDefault() override;
+
+private:
+    bool waiting_ = false;
+};
+
+// The failure display: a modal QMessageBox with the message cut to 255 code page
+// 932 bytes and followed by "。", the application's display name (its title) as
+// caption, the critical icon and one OK button. Before it shows, a mouse or
+// keyboard grab and an open pop-up menu are cancelled; afterwards the window that
+// was active is activated again. A failure raised while the box is up is dropped.
+class QtFailureDisplay : public IFailureDisplay {
+public:
+    void ShowFailure(const std::string& message) override;
+    bool Showing() const { return showing_; }
+
+    static QString boxText(const std::string& message);
+    static QString boxCaption();
+
+private:
+    bool showing_ = false;
+};
+
+// The help commands. With no help file named they do nothing. With one, the
+// contents command opens the file in the desktop's viewer for its type; the quit
+// command is taken and needs nothing, since that viewer is a program of its own.
+class QtHelp : public IHelp {
+public:
+    void SetHelpFile(const std::string& fileName) override { file_ = fileName; }
+    std::string HelpFile() const override { return file_; }
+    bool HelpCommand(std::uint16_t command, std::uint32_t data) override;
+
+private:
+    std::string file_;
+};
+
+class QtMainWindow : public IMainWindow {
+public:
+    explicit QtMainWindow(QWidget& window) : window_(window) {}
+    // QWidget::close: the window's closeEvent runs the close query.
+    void Close() override;
+
+private:
+    QWidget& window_;
+};
+
+} // namespace moriso

@@ -1,0 +1,14 @@
+// The widget tests: the real Qt widgets on the offscreen platform, inside the
+// program's own application object.
+
+#include "qt/application.h"
+
+#include <gtest/gtest.h>
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    moriso::prepareEnvironment();
+    ::testing::InitGoogleTest(&argc, argv);
+    moriso::Application app(argc, argv);
+    return RUN_ALL_TESTS();
+}

@@ -1,0 +1,195 @@
+// QtMemo: the TMemo contract on the real QPlainTextEdit, and what only the
+// widget can get wrong: byte offsets over characters of every width, text that
+// leaves the widget, re-creation of the view.
+
+#include "qt/qt_memo.h"
+
+#include "gui_support.h"
+#include "platform/errors.h"
+#include "platform/memory_env.h"
+#include "qt/sjis_text.h"
+#include "tests/support/memo_contract.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QInputMethodEvent>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using moriso::fromSjis;
+
+// The editor under test is the real widget; its clipboard is the in-memory one,
+// so each case sees exactly the bytes the editor hands over (the system
+// clipboard's own conversions are tested with the window).
+class QtMemoHarness {
+public:
+    static constexpr bool canInjectUnicode = true;
+
+    QtMemoHarness() {
+        auto* layout = new QVBoxLayout(&window_);
+        edit_ = new QPlainTextEdit;
+        other_ = new QLineEdit;
+        layout->addWidget(edit_);
+        layout->addWidget(other_);
+        window_.resize(400, 300);
+        memo_ = std::make_unique<moriso::QtMemo>(*edit_, clipboard_);
+        EXPECT_TRUE(moriso::gui::activate(window_));
+        edit_->setFocus();
+    }
+
+    moriso::TMemo& memo() { return *memo_; }
+    moriso::IClipboard& clipboard() { return clipboard_; }
+    void clearClipboard() { clipboard_.Empty(); }
+    QPlainTextEdit& edit() { return *edit_; }
+
+    // Keys for Tab and Enter, the keyboard for ASCII, an input method for the rest
+    // (as Japanese is typed).
+    void type(const std::string& sjis) { typeText(fromSjis(sjis)); }
+    void typeUnicode(const std::string& utf8) { typeText(QString::fromStdString(utf8)); }
+
+    void focusElsewhere() { other_->setFocus(); }
+    bool hasFocus() { return edit_->hasFocus(); }
+
+private:
+    void typeText(const QString& text) {
+        edit_->setFocus();
+        QString pending;
+        const auto commit = [&] {
+            if (pending.isEmpty())
+                return;
+            QInputMethodEvent event;
+            event.setCommitString(pending);
+            QApplication::sendEvent(edit_, &event);
+            pending.clear();
+        };
+        for (const QChar c : text) {
+            if (c == u'\t' || c == u'\n') {
+                commit();
+                QTest::keyClick(edit_, c == u'\t' ? Qt::Key_Tab : Qt::Key_Return);
+            } else if (c.unicode() < 0x80) {
+                commit();
+                QTest::keyClicks(edit_, QString(c));
+            } else {
+                pending += c;
+            }
+        }
+        commit();
+    }
+
+    QWidget window_;
+    QPlainTextEdit* edit_;
+    QLineEdit* other_;
+    moriso::MemoryClipboard clipboard_;
+    std::unique_ptr<moriso::QtMemo> memo_;
+};
+
+} // namespace
+
+INSTANTIATE_TYPED_TEST_SUITE_P(Qt, MemoContract, ::testing::Types<QtMemoHarness>);
+
+namespace {
+
+using moriso::memo_contract::A;
+
+class QtMemoTest : public ::testing::Test {
+protected:
+    QtMemoHarness h;
+    moriso::TMemo& memo() { return h.memo(); }
+};
+
+TEST_F(QtMemoTest, CodePage932ExtensionsAndTrailBytesSurviveTheWidget) {
+    const std::vector<std::string> texts = {
+        "\xb1\xdd\xc3\xde", // half-width katakana, one byte each
+        "\x87\x40\x87\x54", // NEC row 13: circled 1, Roman numeral I
+        "\xfa\x40\xfb\xfc", // IBM extensions
+        "\x83\x5c\x95\x5c", // trail byte 0x5C ("\")
+        "\\~",              // single-byte backslash and tilde stay themselves
+        "a\tb",
+    };
+    for (const std::string& text : texts) {
+        SCOPED_TRACE(::testing::PrintToString(text));
+        memo().SetText(text + "\r\n" + text);
+        EXPECT_EQ(memo().Text(), text + "\r\n" + text);
+        EXPECT_EQ(memo().Line(1), text);
+        memo().SetSelStart(static_cast<int>(text.size()) + 2);
+        EXPECT_EQ(memo().SelStart(), static_cast<int>(text.size()) + 2);
+    }
+}
+
+TEST_F(QtMemoTest, ByteOffsetsMapOntoCharactersOfEveryWidth) {
+    // Half-width katakana (1 byte), e-acute and an emoji (1 byte each as "?", the
+    // emoji two UTF-16 units), あ (2 bytes), a line break (2 bytes, one unit).
+    h.typeUnicode("\xef\xbd\xb1"
+                  "\xc3\xa9"
+                  "\xf0\x9f\x98\x80"
+                  "\xe3\x81\x82"
+                  "\nb");
+    ASSERT_EQ(memo().Text(), "\xb1??" + A + "\r\nb");
+    struct Case {
+        int offset;
+        std::string after; // the text once "X" is typed there
+    };
+    const std::vector<Case> cases = {
+        {0, "X\xb1??" + A + "\r\nb"}, {1, "\xb1X??" + A + "\r\nb"}, {3, "\xb1??X" + A + "\r\nb"},
+        {4, "\xb1??X" + A + "\r\nb"}, {5, "\xb1??" + A + "X\r\nb"}, {6, "\xb1??" + A + "X\r\nb"},
+        {7, "\xb1??" + A + "\r\nXb"}, {8, "\xb1??" + A + "\r\nbX"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.offset);
+        h.edit().setPlainText(
+            QString::fromUtf8("\xef\xbd\xb1\xc3\xa9\xf0\x9f\x98\x80\xe3\x81\x82\nb"));
+        memo().SetSelStart(c.offset);
+        h.type("X");
+        EXPECT_EQ(memo().Text(), c.after);
+    }
+    // A selection over the emoji copies its "?" and measures one byte.
+    h.edit().setPlainText(QString::fromUtf8("a\xf0\x9f\x98\x80z"));
+    memo().SetSelStart(1);
+    memo().SetSelLength(1);
+    EXPECT_EQ(memo().SelLength(), 1);
+    EXPECT_EQ(h.edit().textCursor().selectedText(), QString::fromUtf8("\xf0\x9f\x98\x80"));
+}
+
+TEST_F(QtMemoTest, RecreationDropsTheUndoHistoryAndReturnsTheViewToTheTop) {
+    std::string text;
+    for (int i = 0; i < 200; ++i)
+        text += "line " + std::to_string(i) + "\r\n";
+    memo().SetText(text);
+    h.edit().moveCursor(QTextCursor::End);
+    h.type("tail");
+    ASSERT_GT(h.edit().verticalScrollBar()->value(), 0);
+    ASSERT_TRUE(h.edit().document()->isUndoAvailable());
+
+    memo().SetWordWrap(false);
+    EXPECT_EQ(h.edit().lineWrapMode(), QPlainTextEdit::NoWrap);
+    EXPECT_EQ(h.edit().verticalScrollBar()->value(), 0);
+    EXPECT_EQ(h.edit().textCursor().position(), 0);
+    EXPECT_FALSE(h.edit().document()->isUndoAvailable());
+    EXPECT_EQ(memo().Text(), text + "tail");
+}
+
+TEST_F(QtMemoTest, TheEditorsOwnClipboardKeysGoThroughTheProgramsClipboard) {
+    memo().SetText("abc");
+    memo().SetSelStart(1);
+    memo().SetSelLength(1);
+    QTest::keyClick(&h.edit(), Qt::Key_Insert, Qt::ControlModifier);
+    EXPECT_EQ(h.clipboard().Text(), "b");
+    EXPECT_EQ(memo().Text(), "abc");
+
+    QTest::keyClick(&h.edit(), Qt::Key_Delete, Qt::ShiftModifier);
+    EXPECT_EQ(h.clipboard().Text(), "b");
+    EXPECT_EQ(memo().Text(), "ac");
+
+    h.clipboard().SetText(A + "\r\n");
+    QTest::keyClick(&h.edit(), Qt::Key_Insert, Qt::ShiftModifier);
+    EXPECT_EQ(memo().Text(), "a" + A + "\r\nc");
+    EXPECT_TRUE(memo().Modified());
+}
+
+} // namespace
