@@ -13,14 +13,20 @@ namespace moriso {
 
 namespace {
 
+// The range in a heading's slot, or nullptr for a heading whose range is not
+// attached yet (Split commits before it gives its new heading one).
+NoteRange* AttachedRange(TMain& main, std::int32_t index) {
+    return static_cast<NoteRange*>(main.olTree.Items(index).Data());
+}
+
 // Lines the live notes hold, heading `except` left out.
 long long LiveLinesExcept(TMain& main, std::int32_t except) {
     long long lines = 0;
     const std::int32_t count = main.olTree.ItemCount();
     for (std::int32_t i = 1; i <= count; ++i) {
-        const NoteRange& range = main.RangeOf(i);
-        if (i != except && range.Count > 0)
-            lines += range.Count;
+        const NoteRange* range = AttachedRange(main, i);
+        if (i != except && range && range->Count > 0)
+            lines += range->Count;
     }
     return lines;
 }
@@ -153,11 +159,13 @@ void TMain::CompactStore() {
     ranges.reserve(static_cast<std::size_t>(count > 0 ? count : 0));
     starts.reserve(ranges.capacity());
     for (std::int32_t i = 1; i <= count; ++i) {
-        NoteRange& range = RangeOf(i);
-        ranges.push_back(&range);
+        NoteRange* range = AttachedRange(*this, i);
+        if (!range)
+            continue;
+        ranges.push_back(range);
         starts.push_back(static_cast<std::int16_t>(fresh->Count()));
-        for (int j = 0; j < range.Count; ++j)
-            fresh->Add(NoteStore->Strings(range.Start + j));
+        for (int j = 0; j < range->Count; ++j)
+            fresh->Add(NoteStore->Strings(range->Start + j));
     }
     for (std::size_t i = 0; i < ranges.size(); ++i)
         ranges[i]->Start = starts[i];
