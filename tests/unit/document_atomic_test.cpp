@@ -1,0 +1,279 @@
+// Saving replaces the set as a whole: a disk that fills up at any byte, a
+// process killed at any file-system call, a commit interrupted between its
+// renames, and temporaries left behind without a commit.
+
+#include "document_test_support.h"
+
+#include "document/document_set.h"
+#include "document/file_names.h"
+#include "platform/errors.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace moriso;
+using namespace moriso::testing;
+
+namespace {
+
+const Document OldDocument = {
+    {1, Midashi, {Midashi, Honbun, "old"}},
+    {2, "child", {"child"}},
+    {1, " ", {}},
+};
+
+// Differs from the old document in every file, with a line file of several blocks.
+Document NewDocument() {
+    Document doc;
+    for (int i = 0; i < 120; ++i) {
+        Heading h{1 + i % 3, "", {}};
+        for (int j = 0; j < 1 + i % 4; ++j)
+            h.note.push_back(Honbun + std::to_string(i) + "-" + std::to_string(j) + So +
+                             std::string(static_cast<std::size_t>(i % 50), 'n'));
+        h.caption = h.note[0];
+        doc.push_back(h);
+    }
+    return doc;
+}
+
+// The bytes a document saves to, taken from a save into a folder of their own.
+SetBytes BytesOf(const Document& doc) {
+    ScratchFolder folder;
+    MemoryApp app;
+    Install(app, doc);
+    app.Run([&] { app.main.SaveDocument(folder / "doc"); });
+    EXPECT_TRUE(app.failures.shown.empty());
+    return ReadSet(folder / "doc");
+}
+
+bool Changes(FsCall::Op op) {
+    return op != FsCall::Op::OpenForReading && op != FsCall::Op::Read;
+}
+
+TEST(AtomicSave, AFullDiskAtAnyPointLeavesTheOldSetAndNamesTheStep) {
+    const SetBytes oldBytes = BytesOf(OldDocument);
+    const Document fresh = NewDocument();
+    const SetBytes newBytes = BytesOf(fresh);
+    const long long o = static_cast<long long>(newBytes.outline.size());
+    const long long l = static_cast<long long>(newBytes.lines.size());
+    const long long r = static_cast<long long>(newBytes.ranges.size());
+    ASSERT_GT(l, 2 * 4096);
+
+    ScratchFolder folder;
+    const std::string base = folder / MemoFolder;
+    for (const long long left : {0LL, 1LL, o - 1, o, o + 1, o + 3839, o + 3840, o + l - 1, o + l,
+                                 o + l + 1, o + l + r - 1, o + l + r}) {
+        WriteSet(base, oldBytes);
+        const std::vector<std::string> entries = folder.Entries();
+        MemoryApp app;
+        Install(app, fresh);
+        app.main.DocModified = 1;
+        FaultFileSystem fs;
+        fs.diskBytesLeft = left;
+        {
+            UseFileSystem use(fs);
+            app.Run([&] { app.main.SaveDocument(base); });
+        }
+        if (left == o + l + r) {
+            EXPECT_TRUE(app.failures.shown.empty());
+            EXPECT_EQ(ReadSet(base), newBytes);
+            EXPECT_EQ(app.main.DocModified, 0);
+            continue;
+        }
+        const std::string expected = left < o + l ? msg::StreamWriteError : msg::DiskFull;
+        EXPECT_EQ(app.failures.shown, (std::vector<std::string>{expected + "。"})) << left;
+        EXPECT_EQ(ReadSet(base), oldBytes) << left;
+        EXPECT_EQ(folder.Entries(), entries) << left;
+        EXPECT_EQ(app.main.memEdit.Text(), "NewFile") << left;
+        EXPECT_EQ(app.main.DocModified, 1) << left;
+        // The write that found the disk full was the one of the file the message is for.
+        const char* ext = left < o ? ".Trr" : left < o + l ? ".Txt" : ".DAT";
+        const auto last = std::find_if(fs.calls.rbegin(), fs.calls.rend(),
+                                       [](const FsCall& c) { return c.op == FsCall::Op::Write; });
+        ASSERT_NE(last, fs.calls.rend());
+        EXPECT_NE(last->path.find(ext), std::string::npos) << left << " " << last->path;
+    }
+}
+
+TEST(AtomicSave, AProcessKilledAtAnyCallLeavesTheOldOrTheNewDocument) {
+    const SetBytes oldBytes = BytesOf(OldDocument);
+    const Document fresh = NewDocument();
+    const SetBytes newBytes = BytesOf(fresh);
+    ScratchFolder folder;
+    int sawOld = 0, sawNew = 0;
+    for (int killAt = 0;; ++killAt) {
+        const std::string run = folder / ("run" + std::to_string(killAt));
+        std::filesystem::create_directory(run);
+        const std::string base = run + "/" + MemoFolder;
+        WriteSet(base, oldBytes);
+
+        const pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            int calls = 0;
+            MemoryApp app;
+            Install(app, fresh);
+            FaultFileSystem fs;
+            fs.before = [&](const FsCall& call) {
+                if (Changes(call.op) && calls++ == killAt)
+                    ::raise(SIGKILL);
+                return 0;
+            };
+            UseFileSystem use(fs);
+            try {
+                app.main.SaveDocument(base);
+            } catch (...) {
+                ::_exit(3);
+            }
+            ::_exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        const bool killed = WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+        ASSERT_TRUE(killed || (WIFEXITED(status) && WEXITSTATUS(status) == 0)) << killAt;
+
+        MemoryApp reader;
+        reader.Run([&] { reader.main.LoadDocument(base); });
+        ASSERT_TRUE(reader.failures.shown.empty()) << killAt << ": " << reader.failures.shown[0];
+        const Document loaded = Snapshot(reader);
+        if (loaded == OldDocument) {
+            ++sawOld;
+            EXPECT_EQ(ReadSet(base), oldBytes) << killAt;
+        } else {
+            EXPECT_EQ(loaded, fresh) << killAt;
+            EXPECT_EQ(ReadSet(base), newBytes) << killAt;
+            ++sawNew;
+        }
+        EXPECT_FALSE(Exists(CommitMarkerFor(base))) << killAt;
+        if (!killed)
+            break;
+    }
+    // Kills before the commit marker give the old document, kills after it the new.
+    EXPECT_GT(sawOld, 10);
+    EXPECT_GT(sawNew, 1);
+}
+
+TEST(AtomicSave, ACommitInterruptedBetweenItsRenamesIsFinishedByTheNextLoad) {
+    const SetBytes oldBytes = BytesOf(OldDocument);
+    const Document fresh = NewDocument();
+    const SetBytes newBytes = BytesOf(fresh);
+    ScratchFolder folder;
+    const std::string base = folder / MemoFolder;
+    WriteSet(base, oldBytes);
+
+    MemoryApp app;
+    Install(app, fresh);
+    app.main.DocModified = 1;
+    FaultFileSystem fs;
+    fs.before = [](const FsCall& call) {
+        return call.op == FsCall::Op::Rename && call.path.find(".Txt") != std::string::npos ? -EIO
+                                                                                            : 0;
+    };
+    {
+        UseFileSystem use(fs);
+        app.Run([&] { app.main.SaveDocument(base); });
+    }
+    EXPECT_EQ(app.failures.shown, (std::vector<std::string>{msg::IoError(EIO) + "。"}));
+    EXPECT_EQ(app.main.DocModified, 1);
+    // A mixed set on disk, but with its commit marker.
+    EXPECT_EQ(ReadBytes(base + ".Trr"), newBytes.outline);
+    EXPECT_EQ(ReadBytes(base + ".Txt"), oldBytes.lines);
+    EXPECT_TRUE(Exists(CommitMarkerFor(base)));
+
+    MemoryApp reader;
+    reader.Run([&] { reader.main.LoadDocument(base); });
+    EXPECT_TRUE(reader.failures.shown.empty());
+    EXPECT_EQ(Snapshot(reader), fresh);
+    EXPECT_EQ(ReadSet(base), newBytes);
+    EXPECT_EQ(folder.Entries(), (std::vector<std::string>{MemoFolder + ".DAT", MemoFolder + ".Trr",
+                                                          MemoFolder + ".Txt"}));
+}
+
+TEST(AtomicSave, ASaveFinishesAnInterruptedCommitBeforeItWrites) {
+    const Document fresh = NewDocument();
+    ScratchFolder folder;
+    const std::string base = folder / MemoFolder;
+    WriteSet(base, BytesOf(OldDocument));
+    {
+        MemoryApp app;
+        Install(app, fresh);
+        FaultFileSystem fs;
+        fs.before = [](const FsCall& call) {
+            return call.op == FsCall::Op::Rename && call.path.find(".DAT") != std::string::npos
+                       ? -EIO
+                       : 0;
+        };
+        UseFileSystem use(fs);
+        app.Run([&] { app.main.SaveDocument(base); });
+        ASSERT_EQ(app.failures.shown.size(), 1u);
+    }
+    const Document third = {{1, "third", {"third"}}};
+    MemoryApp app;
+    Install(app, third);
+    app.Run([&] { app.main.SaveDocument(base); });
+    EXPECT_TRUE(app.failures.shown.empty());
+    EXPECT_EQ(ReadSet(base), BytesOf(third));
+    EXPECT_EQ(folder.Entries().size(), 3u);
+}
+
+TEST(AtomicSave, TemporariesWithoutACommitMarkerAreIgnored) {
+    const SetBytes oldBytes = BytesOf(OldDocument);
+    ScratchFolder folder;
+    const std::string base = folder / MemoFolder;
+    WriteSet(base, oldBytes);
+    // What a save killed before its commit leaves behind: complete or partial temporaries.
+    const std::string tempOutline = folder / ("." + MemoFolder + ".Trr.moriso-tmp");
+    const std::string tempLines = folder / ("." + MemoFolder + ".Txt.moriso-tmp");
+    WriteBytes(tempOutline, "stray\r\n");
+    WriteBytes(tempLines, "half a li");
+
+    MemoryApp app;
+    app.Run([&] { app.main.LoadDocument(base); });
+    EXPECT_TRUE(app.failures.shown.empty());
+    EXPECT_EQ(Snapshot(app), OldDocument);
+    EXPECT_EQ(ReadSet(base), oldBytes);
+
+    // The next save replaces them and leaves nothing behind.
+    app.Run([&] { app.main.SaveDocument(base); });
+    EXPECT_TRUE(app.failures.shown.empty());
+    EXPECT_FALSE(Exists(tempOutline));
+    EXPECT_FALSE(Exists(tempLines));
+    EXPECT_EQ(ReadSet(base), oldBytes);
+}
+
+TEST(AtomicSave, FlushesEveryFileAndTheFolderBeforeTheCommitAndRenamesAfterIt) {
+    ScratchFolder folder;
+    const std::string base = folder / MemoFolder;
+    MemoryApp app;
+    Install(app, OldDocument);
+    FaultFileSystem fs;
+    {
+        UseFileSystem use(fs);
+        app.Run([&] { app.main.SaveDocument(base); });
+    }
+    ASSERT_TRUE(app.failures.shown.empty());
+    std::vector<std::string> order;
+    for (const FsCall& c : fs.calls) {
+        if (c.op == FsCall::Op::Sync)
+            order.push_back("sync " + NameOf(c.path));
+        else if (c.op == FsCall::Op::SyncFolder)
+            order.push_back("sync folder");
+        else if (c.op == FsCall::Op::CreateForWriting && EndsWith(c.path, ".moriso-commit"))
+            order.push_back("marker");
+        else if (c.op == FsCall::Op::Rename)
+            order.push_back("rename " + NameOf(c.path.substr(c.path.find(" -> ") + 4)));
+        else if (c.op == FsCall::Op::Unlink)
+            order.push_back("unlink " + NameOf(c.path));
+    }
+    const std::string m = MemoFolder;
+    EXPECT_EQ(order, (std::vector<std::string>{
+                         "sync ." + m + ".Trr.moriso-tmp", "sync ." + m + ".Txt.moriso-tmp",
+                         "sync ." + m + ".DAT.moriso-tmp", "sync folder", "marker", "sync folder",
+                         "rename " + m + ".Trr", "rename " + m + ".Txt", "rename " + m + ".DAT",
+                         "sync folder", "unlink ." + m + ".moriso-commit"}));
+}
+
+} // namespace
