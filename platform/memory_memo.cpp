@@ -12,8 +12,13 @@ namespace {
 
 // Appends `in` to `out` with every line break (CR LF, lone CR, lone LF) written
 // as CR LF; returns how many breaks were written.
+bool HasBreak(std::string_view text) {
+    return std::memchr(text.data(), '\n', text.size()) ||
+           std::memchr(text.data(), '\r', text.size());
+}
+
 int AppendNormalized(std::string& out, std::string_view in) {
-    if (in.find_first_of("\r\n") == std::string_view::npos) {
+    if (!HasBreak(in)) {
         out.append(in);
         return 0;
     }
@@ -105,25 +110,37 @@ void MemoryMemo::SetLines(const TStringList& lines) {
 
 void MemoryMemo::AddStrings(const TStringList& lines) {
     int count = LinesCount();
+    std::size_t bytes = text_.size();
+    for (const std::string& line : lines.Lines())
+        bytes += line.size() + 2;
+    text_.reserve(bytes);
+    // The line index grows with the text, so that reading the lines back right
+    // away does not scan the whole text again.
+    EnsureLineIndex();
     std::string piece;
     for (const std::string& line : lines.Lines()) {
-        piece.clear();
-        const int added = 1 + AppendNormalized(piece, line);
-        if (count + added > MaxLines) {
+        std::string_view added = line;
+        int addedLines = 1;
+        if (HasBreak(line)) {
+            piece.clear();
+            addedLines += AppendNormalized(piece, line);
+            added = piece;
             TextChanged();
-            throw EOutOfResources(msg::CannotInsertLine);
         }
+        if (count + addedLines > MaxLines)
+            throw EOutOfResources(msg::CannotInsertLine);
         if (text_.empty() || EndsWithBreak(text_)) {
-            text_.append(piece);
+            text_.append(added);
             text_.append("\r\n");
         } else {
             text_.append("\r\n");
-            text_.append(piece);
+            text_.append(added);
         }
-        count += added;
+        if (!indexDirty_)
+            lineStarts_.push_back(text_.size() - (EndsWithBreak(text_) ? 0 : added.size()));
+        count += addedLines;
         modified_ = true;
     }
-    TextChanged();
 }
 
 void MemoryMemo::SetText(const std::string& text) {
