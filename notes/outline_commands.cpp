@@ -137,7 +137,8 @@ void TMain::mnSplitClick() {
     }
     // What a failed split puts back: the split heading, selected, with its note in
     // the editor as it was before the command.
-    TOutlineNode* split = olTree.ItemCount() > 0 ? &olTree.Items(olTree.SelectedItem()) : nullptr;
+    const std::int32_t selected = olTree.SelectedItem();
+    TOutlineNode* split = selected > 0 ? &olTree.Items(selected) : nullptr;
     const std::string textBefore = moNote.Text();
     const std::string captionBefore = split ? split->Text() : std::string();
     const int selStartBefore = moNote.SelStart();

@@ -554,14 +554,14 @@ TEST_F(OutlineCommandsTest, ASplitInAStoreFullOfStaleCopiesCompactsAndSucceeds) 
         main.CommitNote(1);
     }
     Select(2);
-    Edit(NumberedText(300, "part"));
-    app.note.SetSelStart(static_cast<int>(NumberedText(150, "part").size()));
+    Edit(NumberedText(300, "piece"));
+    app.note.SetSelStart(static_cast<int>(NumberedText(150, "piece").size()));
     app.Run(&TMain::mnSplitClick);
     EXPECT_TRUE(app.failures.shown.empty());
-    EXPECT_EQ(app.Outline(), "copy 162 0@1 part 0@1 part 150@1");
+    EXPECT_EQ(app.Outline(), "copy 162 0@1 piece 0@1 piece 150@1");
     EXPECT_EQ(app.StoredNote(1).back(), "copy 162 99");
     EXPECT_EQ(app.StoredNote(2).size(), 150u);
-    EXPECT_EQ(app.StoredNote(3).front(), "part 150");
+    EXPECT_EQ(app.StoredNote(3).front(), "piece 150");
     EXPECT_EQ(app.StoredNote(3).size(), 150u);
     EXPECT_EQ(main.NoteStore->Count(), 400) << "compacted on the way: only live notes stay";
 }
