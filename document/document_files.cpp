@@ -55,19 +55,36 @@ void TMain::SaveDocument(const std::string& basePath) {
 void TMain::LoadDocument(const std::string& basePath) {
     WaitCursor wait(parts.cursor);
 
-    // Everything is read and checked aside; the window's document changes only
-    // once all three files have been read.
-    auto doc = std::make_unique<LoadedDocument>();
-    ReadDocumentSet(ActiveFileSystem(), basePath, *doc);
-    std::vector<std::unique_ptr<NoteRange>> ranges;
-    ranges.reserve(doc->ranges.size());
-    for (const NoteRange& range : doc->ranges)
-        ranges.push_back(std::make_unique<NoteRange>(range));
+    // The old headings wait aside, their ranges attached, while the new ones are
+    // read straight into the emptied outline; until all three files have been
+    // read and checked, any failure puts them back and the document is as it was.
+    const std::int32_t selected = olTree.SelectedItem();
+    TOutline previous;
+    previous.TakeHeadings(olTree);
     auto store = std::make_unique<TStringList>();
-    store->Swap(doc->lines);
+    std::vector<NoteRange> read;
+    std::vector<std::unique_ptr<NoteRange>> ranges;
+    try {
+        ReadDocumentSet(ActiveFileSystem(), basePath, olTree, *store, read);
+        ranges.reserve(read.size());
+        for (const NoteRange& range : read)
+            ranges.push_back(std::make_unique<NoteRange>(range));
+    } catch (...) {
+        olTree.Clear();
+        olTree.TakeHeadings(previous);
+        if (selected > 0) {
+            // The heading shown in the editor is selected again, its note left as it is.
+            const std::int16_t suppressed = SuppressTreeClick;
+            SuppressTreeClick = 1;
+            olTree.SetSelectedItem(selected);
+            SuppressTreeClick = suppressed;
+        }
+        throw;
+    }
 
-    FreeAllRanges();
-    olTree.TakeHeadings(doc->outline);
+    const std::int32_t released = previous.ItemCount();
+    for (std::int32_t i = 1; i <= released; ++i)
+        delete static_cast<NoteRange*>(previous.Items(i).Data());
     NoteStore = std::move(store);
     for (std::size_t i = 0; i < ranges.size(); ++i)
         olTree.Items(static_cast<std::int32_t>(i + 1)).SetData(ranges[i].release());

@@ -6,6 +6,7 @@
 #include "platform/outline_file.h"
 #include "platform/record_file.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <set>
 
@@ -101,14 +102,14 @@ public:
             throw EFCreateError(msg::CannotCreateFile(t.formed));
         createdTemps_.push_back(t.temp);
         FdCloser closer(fs_, fd);
+        if (KeepPermissions(t) != 0)
+            throw EFCreateError(msg::CannotCreateFile(t.formed));
         produce([&](const char* data, std::size_t size) {
             if (WriteAll(fs_, fd, data, size) != 0)
                 throw EWriteError(msg::StreamWriteError);
         });
         if (fs_.Sync(fd) != 0 || closer.Close() != 0)
             throw EWriteError(msg::StreamWriteError);
-        if (KeepPermissions(t) != 0)
-            throw EFCreateError(msg::CannotCreateFile(t.formed));
     }
 
     void WriteRanges(const std::vector<NoteRange>& ranges) {
@@ -118,12 +119,12 @@ public:
         TRecordFile file(RangeRecordSize, fs_);
         file.Rewrite(t.temp, CreateMode(t));
         createdTemps_.push_back(t.temp);
+        if (const int rc = KeepPermissions(t); rc != 0)
+            RaiseInOutError(-rc, t.temp);
         for (const NoteRange& range : ranges)
             file.Write(EncodeRange(range).data());
         file.Sync();
         file.Close();
-        if (const int rc = KeepPermissions(t); rc != 0)
-            RaiseInOutError(-rc, t.temp);
     }
 
     void Commit() {
@@ -163,13 +164,18 @@ private:
         return folders;
     }
 
-    // 0 or the negated error number of the chmod.
+    // Gives a new temporary the owner, group and mode of the file it replaces,
+    // before any data is in it. Owner and group are kept where the user may keep
+    // them; the mode always. 0 or the negated error number.
     int KeepPermissions(const Target& t) {
         if (!t.exists)
             return 0;
-        // Owner and group are kept where the user may keep them; the mode always.
-        fs_.Chown(t.temp, t.info.uid, t.info.gid);
-        return fs_.Chmod(t.temp, t.info.mode);
+        FileInfo temp;
+        if (const int rc = fs_.Lstat(t.temp, temp); rc != 0)
+            return rc;
+        if (temp.uid != t.info.uid || temp.gid != t.info.gid)
+            fs_.Chown(t.temp, t.info.uid, t.info.gid);
+        return temp.mode == t.info.mode ? 0 : fs_.Chmod(t.temp, t.info.mode);
     }
 
     IFileSystem& fs_;
@@ -225,45 +231,62 @@ bool CompleteInterruptedSave(IFileSystem& fs, const std::string& base) {
     return true;
 }
 
-void ReadDocumentSet(IFileSystem& fs, const std::string& base, LoadedDocument& doc) {
-    doc.completedInterruptedSave = CompleteInterruptedSave(fs, base);
+namespace {
+
+// A caption the outline file could not hold as it was comes back from the first
+// line of its note: only a line with a leading TAB, a CR or Ctrl+Z is written otherwise.
+void RestoreCaptions(TOutline& outline, const TStringList& lines,
+                     const std::vector<NoteRange>& ranges) {
+    for (std::size_t i = 0; i < ranges.size(); ++i) {
+        const NoteRange& range = ranges[i];
+        if (range.Count == 0)
+            continue;
+        const std::string& first = lines[range.Start];
+        const bool altered = (!first.empty() && first.front() == '\t') ||
+                             std::any_of(first.begin(), first.end(),
+                                         [](char c) { return c == '\r' || c == '\x1A'; });
+        if (!altered)
+            continue;
+        TOutlineNode& node = outline.Items(static_cast<std::int32_t>(i + 1));
+        if (OutlineFileCaption(first) == node.Text())
+            node.SetText(first);
+    }
+}
+
+} // namespace
+
+bool ReadDocumentSet(IFileSystem& fs, const std::string& base, TOutline& outline,
+                     TStringList& lines, std::vector<NoteRange>& ranges) {
+    const bool completed = CompleteInterruptedSave(fs, base);
 
     std::string bytes;
     if (ReadAll(fs, FindDocumentFile(fs, base, DocumentFile::Outline), bytes) != 0)
         throw EFOpenError(msg::CannotOpenFile(FormedName(base, DocumentFile::Outline)));
-    doc.outline.LoadFromBytes(bytes);
-    const std::int32_t headings = doc.outline.ItemCount();
+    outline.LoadFromBytes(bytes);
+    const std::int32_t headings = outline.ItemCount();
     if (headings == 0 || headings > MaxDocumentHeadings)
         throw EReadError(msg::FileReadError);
 
     if (ReadAll(fs, FindDocumentFile(fs, base, DocumentFile::Lines), bytes) != 0)
         throw EFOpenError(msg::CannotOpenFile(FormedName(base, DocumentFile::Lines)));
-    doc.lines.LoadFromBytes(bytes);
-    bytes.clear();
-    bytes.shrink_to_fit();
+    lines.LoadFromBytes(bytes);
 
     TRecordFile file(RangeRecordSize, fs);
     file.Reset(FindDocumentFile(fs, base, DocumentFile::Ranges));
-    doc.ranges.reserve(static_cast<std::size_t>(headings));
+    ranges.clear();
+    ranges.reserve(static_cast<std::size_t>(headings));
     for (std::int32_t i = 0; i < headings; ++i) {
         unsigned char record[RangeRecordSize];
         file.Read(record);
         const NoteRange range = DecodeRange(record);
-        if (!RangeFitsLines(range, doc.lines.Count()))
+        if (!RangeFitsLines(range, lines.Count()))
             throw EReadError(msg::FileReadError);
-        doc.ranges.push_back(range);
+        ranges.push_back(range);
     }
     file.Close();
 
-    for (std::int32_t i = 1; i <= headings; ++i) {
-        const NoteRange& range = doc.ranges[static_cast<std::size_t>(i - 1)];
-        if (range.Count == 0)
-            continue;
-        const std::string& first = doc.lines[range.Start];
-        TOutlineNode& node = doc.outline.Items(i);
-        if (first != node.Text() && OutlineFileCaption(first) == node.Text())
-            node.SetText(first);
-    }
+    RestoreCaptions(outline, lines, ranges);
+    return completed;
 }
 
 } // namespace moriso

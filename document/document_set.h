@@ -41,24 +41,33 @@ void WriteDocumentSet(IFileSystem& fs, const std::string& base, TOutline& outlin
 // the record file's message for its error number.
 bool CompleteInterruptedSave(IFileSystem& fs, const std::string& base);
 
+// Reads the set under `base` by the program's reading rules, after completing an
+// interrupted save: the headings into `outline`, which must be empty, the note
+// lines into `lines` and one range per heading, in heading order, into `ranges`.
+// A caption that the outline file could not hold as it was (see
+// OutlineFileCaption) is given back from the first line of its note. Returns
+// whether an interrupted save was completed.
+//
+// Fails with "ファイル %s は開けません" when the outline or line file cannot be
+// opened, the readers' messages, "ファイル読み込みエラー" for an outline of no
+// headings or of more than 32767, or a range record that does not fit the line
+// file (a negative Start or Count, or a non-empty range past the last line),
+// "ファイルの末尾以降を読み込みました" when the range file has fewer records than
+// headings, and the record file's messages for the range file, which is opened
+// for reading only. After a failure `outline` may hold headings already read.
+bool ReadDocumentSet(IFileSystem& fs, const std::string& base, TOutline& outline,
+                     TStringList& lines, std::vector<NoteRange>& ranges);
+
 // A document read from a set, not yet in any window.
 struct LoadedDocument {
     TOutline outline;
     TStringList lines;
     std::vector<NoteRange> ranges; // one per heading, in heading order
-    bool completedInterruptedSave = false;
 };
 
-// Reads the set under `base` into `doc` (which must be fresh) by the program's
-// reading rules, after completing an interrupted save. Fails with "ファイル %s は
-// 開けません" when the outline or line file cannot be opened, the readers' messages,
-// "ファイル読み込みエラー" for an outline of no headings or of more than 32767, or a
-// range record that does not fit the line file (a negative Start or Count, or a
-// non-empty range past the last line), "ファイルの末尾以降を読み込みました" when the
-// range file has fewer records than headings, and the record file's messages for
-// the range file (opened for reading only). A caption that the outline file
-// could not hold as it was (see OutlineFileCaption) is taken back from the first
-// line of its note.
-void ReadDocumentSet(IFileSystem& fs, const std::string& base, LoadedDocument& doc);
+// ReadDocumentSet into `doc`, which must be fresh.
+inline void ReadDocumentSet(IFileSystem& fs, const std::string& base, LoadedDocument& doc) {
+    ReadDocumentSet(fs, base, doc.outline, doc.lines, doc.ranges);
+}
 
 } // namespace moriso

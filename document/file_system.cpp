@@ -92,6 +92,11 @@ public:
         return result == -EINVAL ? 0 : result;
     }
 
+    long long FileSize(int fd) override {
+        struct stat st {};
+        return ::fstat(fd, &st) == 0 ? static_cast<long long>(st.st_size) : -errno;
+    }
+
 private:
     IFileCalls& calls_ = SystemFileCalls();
 };
@@ -121,18 +126,26 @@ int ReadAll(IFileSystem& fs, const std::string& path, std::string& out) {
     const int fd = fs.OpenForReading(path);
     if (fd < 0)
         return fd;
-    out.clear();
-    char buffer[65536];
+    // Read straight into a string of the file's size; a file that grows meanwhile
+    // is read to its end all the same.
+    const long long size = fs.FileSize(fd);
+    std::size_t capacity = size > 0 ? static_cast<std::size_t>(size) + 1 : 65536;
+    out.resize(capacity);
+    std::size_t filled = 0;
     for (;;) {
-        const long n = fs.Read(fd, buffer, sizeof buffer);
+        if (filled == out.size())
+            out.resize(out.size() * 2);
+        const long n = fs.Read(fd, out.data() + filled, out.size() - filled);
         if (n < 0) {
             fs.Close(fd);
+            out.clear();
             return static_cast<int>(n);
         }
         if (n == 0)
             break;
-        out.append(buffer, static_cast<std::size_t>(n));
+        filled += static_cast<std::size_t>(n);
     }
+    out.resize(filled);
     return fs.Close(fd);
 }
 

@@ -32,6 +32,8 @@ public:
     virtual int Chown(const std::string& path, unsigned uid, unsigned gid) = 0;
     // Flushes a folder's entries (creations, renames, removals) to the disk.
     virtual int SyncFolder(const std::string& folder) = 0;
+    // The size of an open file in bytes, or the negated error number.
+    virtual long long FileSize(int fd) = 0;
 };
 
 // The real file system.
@@ -85,6 +87,7 @@ public:
         return inner_.Chown(path, uid, gid);
     }
     int SyncFolder(const std::string& folder) override { return inner_.SyncFolder(folder); }
+    long long FileSize(int fd) override { return inner_.FileSize(fd); }
 
 private:
     IFileSystem& inner_;

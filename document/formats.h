@@ -23,13 +23,15 @@ NoteRange DecodeRange(const unsigned char* record);
 // not negative, and a non-empty range inside the lines.
 bool RangeFitsLines(const NoteRange& range, int lineCount);
 
-// Writes the line file: every line, then CR LF. Lines are gathered in a 4096-byte
-// buffer that goes to `sink` whenever it holds 3840 bytes or more before a line is
-// added, and at Finish. `sink` raises whatever a failed write calls for.
+// Writes the line file: every line, then CR LF. Lines are gathered in a buffer
+// that goes to `sink` whenever it holds FlushAt bytes or more before a line is
+// added, and at Finish; a line of 255 bytes and its CR LF always fit in what is
+// left. The file's contents are those of the old 4096-byte buffer written out at
+// 3840 bytes, in far fewer writes. `sink` raises whatever a failed write calls for.
 class LineFileWriter {
 public:
-    static constexpr std::size_t BufferBytes = 4096;
-    static constexpr std::size_t FlushAt = 3840;
+    static constexpr std::size_t BufferBytes = 64 * 1024;
+    static constexpr std::size_t FlushAt = BufferBytes - 256;
     using Sink = std::function<void(const char* data, std::size_t size)>;
 
     explicit LineFileWriter(Sink sink);

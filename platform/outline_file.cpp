@@ -8,6 +8,9 @@
 #include "platform/outline.h"
 #include "platform/sjis.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <utility>
 
 namespace moriso {
@@ -33,6 +36,67 @@ std::size_t UsableEnd(std::string_view data, std::size_t pos) {
     throw EStreamError(msg::LineTooLong);
 }
 
+// Reads the heading lines of an outline file in order and hands each to
+// `place(climbs, caption)`: the new heading becomes the last child of the heading
+// reached by going up `climbs` times from the previous heading (from the root,
+// for the first line, with `climbs` 0). The caption is the raw line after its
+// TABs. Raises the reader's errors for a line too long, a level that jumps by
+// more than one and a climb past the root.
+template <typename Place> void ReadHeadingLines(std::string_view data, Place place) {
+    std::size_t previousLevel = 0;
+    std::size_t depth = 0; // of the previous heading; the root's is 0
+    bool first = true;
+    auto line = [&](std::size_t level, std::string_view caption) {
+        std::size_t climbs = 0;
+        if (first || level > previousLevel) {
+            if (level > previousLevel + 1)
+                throw EStreamError(msg::FileReadError);
+        } else {
+            climbs = previousLevel - level + 1;
+            if (climbs > depth)
+                throw EStreamError(msg::FileReadError);
+        }
+        place(climbs, caption);
+        depth = depth - climbs + 1;
+        previousLevel = level;
+        first = false;
+    };
+
+    std::size_t pos = 0;
+    while (pos < data.size()) {
+        const std::size_t end = UsableEnd(data, pos);
+        std::size_t i = pos;
+        while (i < end) {
+            const std::size_t lineStart = i;
+            std::size_t level = 0;
+            while (i < end && data[i] == Tab) {
+                ++level;
+                ++i;
+            }
+            const std::size_t captionStart = i;
+            const char* const bytes = data.data();
+            const void* cr = std::memchr(bytes + i, Cr, end - i);
+            const std::size_t lineEnd =
+                cr ? static_cast<std::size_t>(static_cast<const char*>(cr) - bytes) : end;
+            const void* ctrlZ = std::memchr(bytes + i, CtrlZ, lineEnd - i);
+            i = ctrlZ ? static_cast<std::size_t>(static_cast<const char*>(ctrlZ) - bytes) : lineEnd;
+            const std::string_view caption = data.substr(captionStart, i - captionStart);
+            if (ctrlZ) {
+                if (i > lineStart)
+                    line(level, caption);
+                return;
+            }
+            line(level, caption);
+            if (i < end) {
+                ++i;
+                if (i < end && data[i] == Lf)
+                    ++i;
+            }
+        }
+        pos = end;
+    }
+}
+
 } // namespace
 
 std::string OutlineFileCaption(std::string_view caption) {
@@ -50,6 +114,8 @@ std::string OutlineFileCaption(std::string_view caption) {
 
 std::string TOutline::SaveToBytes() {
     std::string out;
+    if (!indexDirty_)
+        out.reserve(index_.size() * 32);
     std::vector<std::pair<const TOutlineNode*, std::size_t>> stack;
     for (auto it = root_->children_.rbegin(); it != root_->children_.rend(); ++it)
         stack.emplace_back(it->get(), 0);
@@ -57,7 +123,12 @@ std::string TOutline::SaveToBytes() {
         const auto [node, tabs] = stack.back();
         stack.pop_back();
         out.append(tabs, Tab);
-        out += OutlineFileCaption(node->text_);
+        const std::string& text = node->text_;
+        if ((text.empty() || text.front() != Tab) &&
+            std::none_of(text.begin(), text.end(), [](char c) { return c == Cr || c == CtrlZ; }))
+            out += text;
+        else
+            out += OutlineFileCaption(text);
         out += "\r\n";
         for (auto it = node->children_.rbegin(); it != node->children_.rend(); ++it)
             stack.emplace_back(it->get(), tabs + 1);
@@ -66,64 +137,39 @@ std::string TOutline::SaveToBytes() {
 }
 
 void TOutline::LoadFromBytes(std::string_view data) {
-    TOutline aside;
-    TOutlineNode* const root = aside.Root();
-    TOutlineNode* previous = root;
-    std::size_t previousLevel = 0;
-    bool first = true;
-
-    auto place = [&](std::size_t level, std::string_view caption) {
-        TOutlineNode* parent;
-        if (first || level > previousLevel) {
-            if (level > previousLevel + 1)
-                throw EStreamError(msg::FileReadError);
-            parent = previous;
-        } else {
-            parent = previous;
-            for (std::size_t climbs = previousLevel - level + 1; climbs > 0; --climbs) {
-                if (parent == root)
-                    throw EStreamError(msg::FileReadError);
-                parent = parent->parent_;
-            }
-        }
-        // Enough bytes to tell whether the 255th byte starts a double-byte character.
-        previous =
-            aside.AppendChildNode(parent, sjis::Cut(caption.substr(0, sjis::MaxLineBytes + 1)));
-        previousLevel = level;
-        first = false;
-    };
-
-    std::size_t pos = 0;
-    while (pos < data.size()) {
-        const std::size_t end = UsableEnd(data, pos);
-        std::size_t i = pos;
-        while (i < end) {
-            const std::size_t lineStart = i;
-            std::size_t level = 0;
-            while (i < end && data[i] == Tab) {
-                ++level;
-                ++i;
-            }
-            const std::size_t captionStart = i;
-            while (i < end && data[i] != Cr && data[i] != CtrlZ)
-                ++i;
-            const std::string_view caption = data.substr(captionStart, i - captionStart);
-            if (i < end && data[i] == CtrlZ) {
-                if (i > lineStart)
-                    place(level, caption);
-                TakeHeadings(aside);
-                return;
-            }
-            place(level, caption);
-            if (i < end) {
-                ++i;
-                if (i < end && data[i] == Lf)
-                    ++i;
-            }
-        }
-        pos = end;
+    if (!root_->children_.empty()) {
+        // Built aside and taken over whole, so that a failure leaves the outline as it was.
+        TOutline aside;
+        aside.LoadFromBytes(data);
+        TakeHeadings(aside);
+        return;
     }
-    TakeHeadings(aside);
+
+    // An empty outline is built in place, its pre-order index kept as the
+    // headings come in that order; a failure leaves it empty.
+    TOutlineNode* const root = root_.get();
+    TOutlineNode* previous = root;
+    index_.clear();
+    index_.push_back(root);
+    try {
+        ReadHeadingLines(data, [&](std::size_t climbs, std::string_view caption) {
+            TOutlineNode* parent = previous;
+            for (; climbs > 0; --climbs)
+                parent = parent->parent_;
+            // Enough bytes to tell whether the 255th byte starts a double-byte character.
+            previous =
+                AppendChildNode(parent, sjis::Cut(caption.substr(0, sjis::MaxLineBytes + 1)));
+            previous->index_ = static_cast<std::int32_t>(index_.size());
+            index_.push_back(previous);
+        });
+    } catch (...) {
+        Clear();
+        throw;
+    }
+    indexDirty_ = false;
+    rowsDirty_ = true;
+    selected_ = root->children_.empty() ? nullptr : root->children_.front().get();
+    Changed();
 }
 
 void TOutline::LoadFromFile(const std::string& fileName) {

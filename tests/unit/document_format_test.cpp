@@ -197,7 +197,7 @@ TEST(LineFileWriter, WritesEachLineWithCrLf) {
     EXPECT_EQ(LineFileBytes(lines), "A\r\n\r\na1\r\n");
 }
 
-TEST(LineFileWriter, HandsOverBlocksOnceTheyHold3840Bytes) {
+TEST(LineFileWriter, HandsOverFullBlocksAndWritesEveryLine) {
     for (const std::size_t length : {0u, 1u, 100u, 254u, 255u}) {
         std::vector<std::size_t> blocks;
         std::string written;
@@ -206,7 +206,7 @@ TEST(LineFileWriter, HandsOverBlocksOnceTheyHold3840Bytes) {
             written.append(data, size);
         });
         std::string expected;
-        for (int i = 0; i < 2000; ++i) {
+        for (int i = 0; i < 5000; ++i) {
             const std::string line(length, static_cast<char>('a' + i % 26));
             writer.Add(line);
             expected += line + "\r\n";

@@ -202,22 +202,28 @@ TEST_F(DocumentFilesTest, EveryLoadFailureShowsItsMessageAndKeepsTheDocument) {
          {"A\r\n", "A\x1A\r\nb\r\n", Records({{0, 2}})},
          msg::FileReadError},
     };
-    const Document before = {{1, Midashi, {Midashi, Honbun}}, {2, "B", {"B"}}};
+    const Document before = {{1, Midashi, {Midashi, Honbun}}, {2, "B", {"B"}}, {1, "C", {"C"}}};
     for (const Case& c : cases) {
         MemoryApp window;
         Install(window, before);
+        window.main.olTree.Items(1).Expand();
+        window.ClickItem(3);
+        window.TypeNote("x"); // an edit not yet committed
         window.main.memEdit.SetText("earlier");
         window.main.DocModified = 1;
-        window.note.SetSelStart(2);
         WriteSet(base, c.set);
         if (c.remove)
             std::filesystem::remove(base + c.remove);
         window.Run([&] { window.main.LoadDocument(base); });
         EXPECT_EQ(window.failures.shown, Shown(c.message)) << c.name;
         EXPECT_EQ(Snapshot(window), before) << c.name;
-        EXPECT_EQ(window.main.NoteStore->Lines(), (std::vector<std::string>{Midashi, Honbun, "B"}))
+        EXPECT_EQ(window.main.NoteStore->Lines(),
+                  (std::vector<std::string>{Midashi, Honbun, "B", "C"}))
             << c.name;
-        EXPECT_EQ(window.note.Text(), Midashi + "\r\n" + Honbun + "\r\n") << c.name;
+        EXPECT_EQ(window.main.olTree.SelectedItem(), 3) << c.name;
+        EXPECT_TRUE(window.main.olTree.Items(1).Expanded()) << c.name;
+        EXPECT_EQ(window.note.Text(), "xC\r\n") << c.name;
+        EXPECT_TRUE(window.note.Modified()) << c.name;
         EXPECT_EQ(window.main.memEdit.Text(), "earlier") << c.name;
         EXPECT_EQ(window.main.DocModified, 1) << c.name;
         EXPECT_FALSE(window.cursor.Wait()) << c.name;

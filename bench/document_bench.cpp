@@ -1,0 +1,183 @@
+// SaveDocument and LoadDocument of the largest document against plain buffered
+// I/O on the same bytes: writing the three files with stdio and flushing each to
+// the disk, and reading them back line by line. Prints the ratios measured in
+// this run.
+
+#include "app/main.h"
+#include "platform/memory_env.h"
+#include "platform/memory_memo.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+using namespace moriso;
+
+namespace {
+
+struct Rig {
+    MemoryFocus focus;
+    MemoryClipboard clipboard;
+    MemoryMemo note{clipboard, focus};
+    MemoryPathField path;
+    MemoryFileDialog openDialog;
+    MemoryFileDialog saveDialog;
+    MemoryMessageDialog messages;
+    MemoryBeep beep;
+    MemoryScreenCursor cursor;
+    MemoryFailureDisplay failures;
+    MemoryHelp help;
+    MemoryMainWindow window;
+    TMain main{TMainComponents{note, path, openDialog, saveDialog, messages, beep, cursor, failures,
+                               help, window}};
+
+    Rig() { main.FormCreate(); }
+    ~Rig() { main.FormDestroy(); }
+};
+
+void Check(bool ok, const char* what) {
+    if (!ok) {
+        std::fprintf(stderr, "benchmark set-up failed: %s\n", what);
+        std::exit(1);
+    }
+}
+
+constexpr int Headings = 32767;
+constexpr int NoteLines = 16368;
+
+// 32767 headings nested up to five levels deep; the first 16368 headings carry a
+// one-line note of Japanese text, so that the store is full.
+void BuildLargestDocument(TMain& main) {
+    main.moNote.Clear();
+    main.NoteStore->Clear();
+    main.FreeAllRanges();
+    std::string outline;
+    const std::string kanji = "\x8C\xA9\x8F\x6F\x82\xB5\x96\x7B\x95\xB6"; // 見出し本文
+    for (int i = 0; i < Headings; ++i)
+        outline += std::string(static_cast<std::size_t>(i % 5), '\t') + "x\r\n";
+    main.olTree.LoadFromBytes(outline);
+    for (int i = 1; i <= Headings; ++i) {
+        auto* range = new NoteRange;
+        range->Start = static_cast<std::int16_t>(main.NoteStore->Count());
+        range->Count = 0;
+        std::string caption = " ";
+        if (main.NoteStore->Count() < NoteLines) {
+            caption = kanji + " " + std::to_string(i) + " " + kanji;
+            main.NoteStore->Add(caption);
+            range->Count = 1;
+        }
+        main.olTree.Items(i).SetText(caption);
+        main.olTree.Items(i).SetData(range);
+    }
+    main.ShowNote();
+    Check(main.olTree.ItemCount() == Headings && main.NoteStore->Count() == NoteLines,
+          "document built");
+}
+
+using Clock = std::chrono::steady_clock;
+
+double TimeMs(const std::function<void()>& step) {
+    const auto start = Clock::now();
+    step();
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+double Median(std::vector<double> v) {
+    std::nth_element(v.begin(), v.begin() + static_cast<long>(v.size() / 2), v.end());
+    return v[v.size() / 2];
+}
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The plain program's save: stdio writes of the same bytes, each file flushed to the disk.
+void PlainWrite(const std::string& base, const std::string (&bytes)[3]) {
+    static const char* const extensions[] = {".Trr", ".Txt", ".DAT"};
+    for (int i = 0; i < 3; ++i) {
+        std::FILE* f = std::fopen((base + extensions[i]).c_str(), "wb");
+        Check(f != nullptr, "plain open");
+        Check(std::fwrite(bytes[i].data(), 1, bytes[i].size(), f) == bytes[i].size(),
+              "plain write");
+        Check(std::fflush(f) == 0 && ::fsync(::fileno(f)) == 0, "plain flush");
+        std::fclose(f);
+    }
+}
+
+// The plain program's load: the text files line by line, the range file record by record.
+std::size_t PlainRead(const std::string& base) {
+    std::vector<std::string> outline, lines;
+    std::string line;
+    std::ifstream trr(base + ".Trr", std::ios::binary);
+    while (std::getline(trr, line))
+        outline.push_back(line);
+    std::ifstream txt(base + ".Txt", std::ios::binary);
+    while (std::getline(txt, line))
+        lines.push_back(line);
+    std::vector<NoteRange> ranges;
+    std::FILE* dat = std::fopen((base + ".DAT").c_str(), "rb");
+    Check(dat != nullptr, "plain open range file");
+    NoteRange r;
+    while (std::fread(&r, sizeof r, 1, dat) == 1)
+        ranges.push_back(r);
+    std::fclose(dat);
+    benchmark::DoNotOptimize(outline.data());
+    benchmark::DoNotOptimize(lines.data());
+    return outline.size() + lines.size() + ranges.size();
+}
+
+void Report(const char* name, double ours, double plain, double target) {
+    std::printf("%-14s %9.2f ms vs plain %9.2f ms\n", name, ours, plain);
+    std::printf("ratio %s: %.2f (target <= %g)\n", name, ours / plain, target);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 15;
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("moriso-bench-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    const std::string base = (folder / "largest").string();
+    const std::string plainBase = (folder / "plain").string();
+
+    Rig rig;
+    BuildLargestDocument(rig.main);
+    rig.main.SaveDocument(base);
+    const std::string bytes[3] = {ReadFile(base + ".Trr"), ReadFile(base + ".Txt"),
+                                  ReadFile(base + ".DAT")};
+    std::printf("document: %d headings, %d note lines; files of %zu, %zu and %zu bytes\n", Headings,
+                NoteLines, bytes[0].size(), bytes[1].size(), bytes[2].size());
+
+    std::vector<double> save, plainSave, load, plainLoad;
+    for (int r = 0; r < rounds; ++r) {
+        save.push_back(TimeMs([&] {
+            rig.main.DocModified = 1;
+            rig.main.SaveDocument(base);
+        }));
+        plainSave.push_back(TimeMs([&] { PlainWrite(plainBase, bytes); }));
+        Rig reader;
+        load.push_back(TimeMs([&] { reader.main.LoadDocument(base); }));
+        Check(reader.main.olTree.ItemCount() == Headings &&
+                  reader.main.NoteStore->Count() == NoteLines,
+              "document loaded");
+        plainLoad.push_back(
+            TimeMs([&] { Check(PlainRead(plainBase) == 2 * Headings + NoteLines, "plain read"); }));
+    }
+    Check(ReadFile(plainBase + ".Txt") == bytes[1], "same bytes");
+
+    Report("SaveDocument", Median(save), Median(plainSave), 1.5);
+    Report("LoadDocument", Median(load), Median(plainLoad), 2);
+    std::filesystem::remove_all(folder);
+    return 0;
+}
