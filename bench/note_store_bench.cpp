@@ -94,9 +94,18 @@ double CompactCost(int headings) {
 } // namespace
 
 int main() {
-    Report("commit 16000/100", CommitCost(16000), CommitCost(100), 1.5);
-    Report("ShowNote 16000/100", ShowCost(16000), ShowCost(100), 1.5);
-    Report("CompactStore 32767/3277", CompactCost(32767), CompactCost(3277), 12);
+    // Measured one after the other in this order (not as arguments, whose order of
+    // evaluation is unspecified), after a warm-up run.
+    CommitCost(100);
+    const double commitBig = CommitCost(16000);
+    const double commitSmall = CommitCost(100);
+    const double showBig = ShowCost(16000);
+    const double showSmall = ShowCost(100);
+    const double compactBig = CompactCost(32767);
+    const double compactSmall = CompactCost(3277);
+    Report("commit 16000/100", commitBig, commitSmall, 1.5);
+    Report("ShowNote 16000/100", showBig, showSmall, 1.5);
+    Report("CompactStore 32767/3277", compactBig, compactSmall, 12);
     ReportMachine(32767, 3277);
     return 0;
 }
