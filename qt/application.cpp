@@ -4,6 +4,7 @@
 #include "app/layout.h"
 #include "qt/pictures.h"
 
+#include <QDialogButtonBox>
 #include <QFont>
 #include <QLibraryInfo>
 #include <QLocale>
@@ -20,7 +21,8 @@ namespace moriso {
 namespace {
 
 // Fusion everywhere, so the window looks the same on every desktop, with the
-// program's hint delay.
+// program's hint delay and message-box buttons in the order its users know
+// (はい, いいえ, ｷｬﾝｾﾙ from the left).
 class ProgramStyle : public QProxyStyle {
 public:
     ProgramStyle() : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))) {}
@@ -29,6 +31,8 @@ public:
                   QStyleHintReturn* returnData) const override {
         if (hint == SH_ToolTip_WakeUpDelay)
             return layout::HintPauseMs;
+        if (hint == SH_DialogButtonLayout)
+            return QDialogButtonBox::WinLayout;
         return QProxyStyle::styleHint(hint, option, widget, returnData);
     }
 };
@@ -62,9 +66,8 @@ const char* noDisplayMessage() {
            "running X server.";
 }
 
-Application::Application(int& argc, char** argv) : QApplication(argc, argv) {
+Application::Application(int& argc, char** argv) : QApplication(argc, argv), failures_(title()) {
     setApplicationName(QStringLiteral("moriso"));
-    setApplicationDisplayName(QString::fromUtf8(TMain::ApplicationTitle));
     setApplicationVersion(QStringLiteral("2.0"));
     setWindowIcon(pictures::windowIcon());
 
@@ -92,6 +95,10 @@ Application::Application(int& argc, char** argv) : QApplication(argc, argv) {
 }
 
 Application::~Application() = default;
+
+QString Application::title() {
+    return QString::fromUtf8(TMain::ApplicationTitle);
+}
 
 Application* Application::instance() {
     return dynamic_cast<Application*>(QCoreApplication::instance());

@@ -20,14 +20,18 @@ const char* noDisplayMessage();
 
 class Application : public QApplication {
 public:
-    // Sets the title "【Moriso倶楽部】アプリケーション ver2.0" as the display name,
-    // maps the layout's font names to installed Japanese fonts ("ＭＳ 明朝" to
-    // IPAMincho, "System" to IPAGothic) and sets hints to show after 500 ms on a
+    // Maps the layout's font names to installed Japanese fonts ("ＭＳ 明朝" to
+    // IPAMincho, "System" to IPAGothic) and makes hints show after 500 ms on a
     // cyan window.
     Application(int& argc, char** argv);
     ~Application() override;
 
     static Application* instance();
+    // "【Moriso倶楽部】アプリケーション ver2.0", the failure display's caption. It is
+    // not given to Qt as the display name: on X11 Qt appends that to every
+    // window's caption, and the main window, the save question and the dialogs
+    // must show their captions as they are.
+    static QString title();
     QtFailureDisplay& failures() { return failures_; }
 
     // A failure that a handler let out reaches the failure display here, so that

@@ -52,6 +52,11 @@ void blackOnWhite(QWidget& widget) {
 
 } // namespace
 
+QPoint firstPosition(const QRect& screen, const QSize& outer) {
+    return QPoint(screen.left() + std::max(0, (screen.width() - outer.width()) / 2),
+                  screen.top() + std::max(0, (screen.height() - outer.height()) / 2));
+}
+
 MainWindow::MainWindow(IFailureDisplay& failures) : failures_(failures) {
     setWindowTitle(QString::fromUtf8(TMain::Caption));
     setFont(pixelFont(layout::WindowFontFamily, layout::WindowFontPixels));
@@ -205,9 +210,7 @@ void MainWindow::showFirst() {
     resize(outerWidth - frame.left() - frame.right(), outerHeight - frame.top() - frame.bottom());
     QScreen* screen = QGuiApplication::primaryScreen();
     const QRect area = screen ? screen->geometry() : QRect(0, 0, outerWidth, outerHeight);
-    const int x = std::max(0, (area.width() - outerWidth) / 2);
-    const int y = std::max(0, (area.height() - outerHeight) / 2);
-    move(area.left() + x, area.top() + y);
+    move(firstPosition(area, QSize(outerWidth, outerHeight)));
     show();
     noteEdit_->setFocus(Qt::OtherFocusReason);
 }

@@ -23,6 +23,10 @@ namespace moriso {
 class BevelPanel;
 class OutlineView;
 
+// Where a window of `outer` size opens on `screen`: centred, halves rounded toward
+// zero, each coordinate raised to the screen's edge if it would lie beyond it.
+QPoint firstPosition(const QRect& screen, const QSize& outer);
+
 class MainWindow : public QMainWindow {
 public:
     // Builds the window and its components, creates the TMain over the Qt

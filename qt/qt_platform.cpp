@@ -169,9 +169,8 @@ QString QtFailureDisplay::boxText(const std::string& message) {
     return cutToSjisBytes(QString::fromStdString(message), 255) + QStringLiteral("。");
 }
 
-QString QtFailureDisplay::boxCaption() {
-    return cutToSjisBytes(QGuiApplication::applicationDisplayName(), 63);
-}
+QtFailureDisplay::QtFailureDisplay(const QString& applicationTitle)
+    : caption_(cutToSjisBytes(applicationTitle, 63)) {}
 
 void QtFailureDisplay::ShowFailure(const std::string& message) {
     if (showing_)

@@ -88,19 +88,21 @@ private:
 };
 
 // The failure display: a modal QMessageBox with the message cut to 255 code page
-// 932 bytes and followed by "。", the application's display name (its title) as
+// 932 bytes and followed by "。", the application title (cut to 63 bytes) as
 // caption, the critical icon and one OK button. Before it shows, a mouse or
 // keyboard grab and an open pop-up menu are cancelled; afterwards the window that
 // was active is activated again. A failure raised while the box is up is dropped.
 class QtFailureDisplay : public IFailureDisplay {
 public:
+    explicit QtFailureDisplay(const QString& applicationTitle);
     void ShowFailure(const std::string& message) override;
     bool Showing() const { return showing_; }
 
     static QString boxText(const std::string& message);
-    static QString boxCaption();
+    QString boxCaption() const { return caption_; }
 
 private:
+    QString caption_;
     bool showing_ = false;
 };
 

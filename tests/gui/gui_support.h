@@ -2,11 +2,36 @@
 // Helpers for driving real widgets in the tests.
 
 #include <QApplication>
+#include <QFileDialog>
+#include <QLineEdit>
 #include <QTest>
 #include <QTimer>
 #include <QWidget>
 
+#include <QColor>
+#include <QRect>
+#include <QString>
+
 #include <functional>
+#include <memory>
+#include <ostream>
+
+// Readable values in test failures.
+inline void PrintTo(const QString& s, std::ostream* os) {
+    *os << '"' << s.toStdString() << '"';
+}
+inline void PrintTo(const QPoint& p, std::ostream* os) {
+    *os << '(' << p.x() << ", " << p.y() << ')';
+}
+inline void PrintTo(const QSize& s, std::ostream* os) {
+    *os << s.width() << 'x' << s.height();
+}
+inline void PrintTo(const QRect& r, std::ostream* os) {
+    *os << r.width() << 'x' << r.height() << '+' << r.x() << '+' << r.y();
+}
+inline void PrintTo(const QColor& c, std::ostream* os) {
+    *os << c.name().toStdString();
+}
 
 namespace moriso::gui {
 
@@ -32,8 +57,10 @@ std::shared_ptr<bool> answerNextModal(std::function<void(T&)> answer, int timeou
         *waited += 10;
         auto* modal = qobject_cast<T*>(QApplication::activeModalWidget());
         if (!modal) {
-            if (*waited > timeoutMs)
-                timer->deleteLater(), timer->stop();
+            if (*waited > timeoutMs) {
+                timer->stop();
+                timer->deleteLater();
+            }
             return;
         }
         timer->stop();
@@ -44,6 +71,14 @@ std::shared_ptr<bool> answerNextModal(std::function<void(T&)> answer, int timeou
     });
     timer->start();
     return answered;
+}
+
+// Types `path` into a file dialog's name field and confirms it, as a user would
+// (QFileDialog::selectFile leaves the field alone while it has the focus).
+inline void chooseFile(QFileDialog& dialog, const QString& path) {
+    if (auto* name = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+        name->setText(path);
+    static_cast<QDialog&>(dialog).accept();
 }
 
 } // namespace moriso::gui

@@ -1,0 +1,530 @@
+// The real main window, driven with keys and the mouse as a user would: start-up,
+// layout, focus, shortcuts over the editor, clicks and keys on headings, hints,
+// the system clipboard, Split's hidden editor and the Exit command.
+
+#include "qt/main_window.h"
+
+#include "gui_support.h"
+#include "qt/application.h"
+#include "qt/outline_view.h"
+#include "qt/panel.h"
+#include "qt/sjis_text.h"
+
+#include <QAction>
+#include <QClipboard>
+#include <QFileDialog>
+#include <QGuiApplication>
+#include <QInputMethodEvent>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QScreen>
+#include <QStyle>
+#include <QTemporaryDir>
+#include <QToolButton>
+#include <QToolTip>
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+namespace moriso {
+namespace {
+
+using gui::activate;
+using gui::answerNextModal;
+
+class MainWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        QGuiApplication::clipboard()->clear();
+        window_ = std::make_unique<MainWindow>(Application::instance()->failures());
+        window_->showFirst();
+        ASSERT_TRUE(activate(*window_));
+        tree().sync();
+    }
+    void TearDown() override {
+        window_.reset();
+        QGuiApplication::clipboard()->clear();
+    }
+
+    MainWindow& window() { return *window_; }
+    TMain& main() { return window_->main(); }
+    QPlainTextEdit& note() { return window_->noteEdit(); }
+    QPlainTextEdit& path() { return window_->pathEdit(); }
+    OutlineView& tree() { return window_->tree(); }
+    QWidget* focused() { return QApplication::focusWidget(); }
+
+    std::int32_t headings() { return main().olTree.ItemCount(); }
+    std::string caption(std::int32_t item) { return main().olTree.Items(item).Text(); }
+    std::int32_t selected() { return main().olTree.SelectedItem(); }
+    int storeLines() { return main().NoteStore ? main().NoteStore->Count() : -1; }
+
+    void click(const char* button) {
+        QToolButton* b = window().toolButton(QString::fromUtf8(button));
+        ASSERT_NE(b, nullptr) << button;
+        QTest::mouseClick(b, Qt::LeftButton);
+    }
+    // What the user types arrives at the focused control: ASCII as keys, other
+    // characters through the input method, as Japanese is typed.
+    void type(const QString& text) {
+        QWidget* target = focused();
+        ASSERT_NE(target, nullptr);
+        QString pending;
+        const auto commit = [&] {
+            if (pending.isEmpty())
+                return;
+            QInputMethodEvent event;
+            event.setCommitString(pending);
+            QApplication::sendEvent(target, &event);
+            pending.clear();
+        };
+        for (const QChar c : text) {
+            if (c == u'\n') {
+                commit();
+                QTest::keyClick(target, Qt::Key_Return);
+            } else if (c.unicode() < 0x80) {
+                commit();
+                QTest::keyClicks(target, QString(c));
+            } else {
+                pending += c;
+            }
+        }
+        commit();
+    }
+    void key(Qt::Key k, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+        QTest::keyClick(focused(), k, mods);
+    }
+
+    QPoint rowPoint(int row) {
+        tree().sync();
+        return tree().rowRect(row).center();
+    }
+    void pressRow(int row) {
+        QTest::mousePress(tree().viewport(), Qt::LeftButton, {}, rowPoint(row));
+    }
+    void releaseRow(int row) {
+        QTest::mouseRelease(tree().viewport(), Qt::LeftButton, {}, rowPoint(row));
+    }
+    void clickRow(int row) {
+        pressRow(row);
+        releaseRow(row);
+    }
+    // A double-click as the window system delivers it: press, release,
+    // double-click, release.
+    void doubleClickRow(int row) {
+        clickRow(row);
+        QTest::mouseDClick(tree().viewport(), Qt::LeftButton, {}, rowPoint(row));
+        releaseRow(row);
+    }
+
+    // Two headings, "one" and "two", the second selected and shown.
+    void twoHeadings() {
+        type(QStringLiteral("one"));
+        click("spAddNode");
+        type(QStringLiteral("two"));
+        ASSERT_EQ(headings(), 2);
+        ASSERT_EQ(selected(), 2);
+    }
+
+private:
+    std::unique_ptr<MainWindow> window_;
+};
+
+TEST_F(MainWindowTest, StartsWithTheCaptionANewDocumentAndTheFocusInTheNote) {
+    EXPECT_EQ(window().windowTitle(), QString::fromUtf8("Moriso倶楽部アプリケーション Ver2.0"));
+    EXPECT_EQ(window().frameGeometry().size(), QSize(762, 340));
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    EXPECT_EQ(window().frameGeometry().topLeft(), firstPosition(screen, QSize(762, 340)));
+    EXPECT_EQ(path().toPlainText(), QStringLiteral("NewFile"));
+    EXPECT_EQ(headings(), 1);
+    EXPECT_EQ(caption(1), " ");
+    EXPECT_EQ(focused(), &note());
+
+    type(QString::fromUtf8("abc日本"));
+    EXPECT_EQ(window().note().Text(), "abc" + toSjis(QString::fromUtf8("日本")));
+}
+
+TEST(FirstPosition, CentresAndNeverOpensPastTheTopLeft) {
+    struct Case {
+        QRect screen;
+        QPoint expected;
+    };
+    const QSize outer(762, 340);
+    for (const Case& c : std::vector<Case>{
+             {QRect(0, 0, 1024, 768), QPoint(131, 214)},
+             {QRect(0, 0, 1025, 769), QPoint(131, 214)}, // halves rounded toward zero
+             {QRect(0, 0, 640, 480), QPoint(0, 70)},
+             {QRect(0, 0, 800, 300), QPoint(19, 0)},
+             {QRect(1920, 0, 1024, 768), QPoint(2051, 214)},
+         }) {
+        SCOPED_TRACE(c.screen.width());
+        EXPECT_EQ(firstPosition(c.screen, outer), c.expected);
+    }
+}
+
+TEST_F(MainWindowTest, PanesAlignAndTheOutlinePaneKeepsItsWidthWhenTheWindowShrinks) {
+    const auto check = [&] {
+        const int width = window().centralWidget()->width();
+        const int height = window().centralWidget()->height();
+        EXPECT_EQ(window().speedPanel().geometry(), QRect(0, 0, width, 31));
+        EXPECT_EQ(window().outlinePanel().geometry(), QRect(0, 31, 201, height - 31));
+        EXPECT_EQ(window().memoPanel().geometry(),
+                  QRect(201, 31, std::max(0, width - 201), height - 31));
+        EXPECT_EQ(tree().geometry(), QRect(4, 4, 193, height - 31 - 8));
+        EXPECT_EQ(note().geometry(), QRect(4, 4, width - 201 - 8, height - 31 - 8));
+    };
+    check();
+    EXPECT_FALSE(window().toolButton(QStringLiteral("spExit"))->visibleRegion().isEmpty());
+
+    window().resize(500, 300);
+    QCoreApplication::processEvents();
+    check();
+    for (const char* cut : {"spHelp", "spExit"})
+        EXPECT_TRUE(window().toolButton(QString::fromUtf8(cut))->visibleRegion().isEmpty()) << cut;
+    EXPECT_FALSE(window().toolButton(QStringLiteral("spLevelDown"))->visibleRegion().isEmpty());
+}
+
+TEST_F(MainWindowTest, ToolBarButtonsShowTheirPicturesAndNeverTakeTheFocus) {
+    for (const layout::ToolButton& entry : layout::ToolBar) {
+        SCOPED_TRACE(entry.name);
+        QToolButton* button = window().toolButton(QString::fromUtf8(entry.name));
+        ASSERT_NE(button, nullptr);
+        EXPECT_EQ(button->geometry(), QRect(entry.left, 3, entry.width, 25));
+        EXPECT_FALSE(button->icon().isNull());
+        EXPECT_EQ(button->focusPolicy(), Qt::NoFocus);
+    }
+    // The three buttons with a picture of their own for the disabled state.
+    for (const char* name : {"spCut", "spCopy", "spLevelDown"}) {
+        const QIcon icon = window().toolButton(QString::fromUtf8(name))->icon();
+        EXPECT_NE(icon.pixmap(16, QIcon::Normal).toImage(),
+                  icon.pixmap(16, QIcon::Disabled).toImage())
+            << name;
+    }
+
+    // Clicking one while typing leaves the caret where it was.
+    type(QStringLiteral("abcd"));
+    window().note().SetSelStart(2);
+    click("spCopy");
+    EXPECT_EQ(focused(), &note());
+    EXPECT_EQ(window().note().SelStart(), 2);
+    type(QStringLiteral("X"));
+    EXPECT_EQ(window().note().Text(), "abXcd");
+}
+
+TEST_F(MainWindowTest, TabOrderRunsFromTheNoteToThePathFieldToTheOutline) {
+    key(Qt::Key_Tab);
+    EXPECT_EQ(focused(), &note()) << "Tab is typed into the note";
+    EXPECT_EQ(window().note().Text(), "\t");
+
+    path().setFocus(Qt::OtherFocusReason);
+    key(Qt::Key_Tab);
+    EXPECT_EQ(focused(), &tree());
+    key(Qt::Key_Tab);
+    EXPECT_EQ(focused(), &note());
+}
+
+// Each case runs with the focus in one control; the key must run the menu
+// command, not the control's own use of it.
+TEST_F(MainWindowTest, MenuShortcutsWinOverTheFocusedControl) {
+    // The note is set up after the focus has moved: entering the outline commits
+    // the note, and the commit starts the editor afresh.
+    const std::vector<QWidget*> foci = {&note(), &path(), &tree()};
+    for (QWidget* control : foci) {
+        SCOPED_TRACE(control->objectName().toStdString());
+        control->setFocus(Qt::OtherFocusReason);
+        ASSERT_EQ(focused(), control);
+
+        // Ctrl+C is mnCopyClick: it copies the note's selection and then drops the
+        // selection, which a control's own copy would keep.
+        window().note().SetText("hello");
+        window().note().SetSelStart(1);
+        window().note().SetSelLength(3);
+        key(Qt::Key_C, Qt::ControlModifier);
+        EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("ell"));
+        EXPECT_EQ(window().note().SelLength(), 0);
+        EXPECT_EQ(window().note().SelStart(), 1);
+
+        // Ctrl+X is mnCutClick on the note: a character code page 932 cannot hold
+        // reaches the clipboard as the "?" the note holds.
+        note().setPlainText(QString::fromUtf8("a\xc3\xa9z"));
+        window().note().SetSelStart(1);
+        window().note().SetSelLength(1);
+        key(Qt::Key_X, Qt::ControlModifier);
+        EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("?"));
+        EXPECT_EQ(window().note().Text(), "az");
+
+        // Ctrl+V is mnPasteClick into the note, through the same conversion.
+        QGuiApplication::clipboard()->setText(QString::fromUtf8("\xc3\xa9\n2"));
+        key(Qt::Key_V, Qt::ControlModifier);
+        EXPECT_EQ(note().toPlainText(), QStringLiteral("a?\n2z"));
+        EXPECT_TRUE(window().note().Modified());
+        EXPECT_EQ(focused(), control);
+    }
+}
+
+TEST_F(MainWindowTest, CtrlDelDeletesTheHeadingInsteadOfAWord) {
+    twoHeadings();
+    window().note().SetSelStart(0);
+    key(Qt::Key_Delete, Qt::ControlModifier);
+    EXPECT_EQ(headings(), 1);
+    EXPECT_EQ(window().note().Text(), "one\r\n") << "heading 1's note is shown";
+    EXPECT_EQ(focused(), &note());
+}
+
+TEST_F(MainWindowTest, CtrlAAddsATextFileInsteadOfSelectingAll) {
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QString::fromUtf8("追加.txt"));
+    std::ofstream(file.toStdString(), std::ios::binary) << "l1\r\nl2\n";
+    type(QStringLiteral("abc"));
+
+    const auto answered =
+        answerNextModal<QFileDialog>([&](QFileDialog& dialog) { gui::chooseFile(dialog, file); });
+    key(Qt::Key_A, Qt::ControlModifier);
+    EXPECT_TRUE(*answered);
+    EXPECT_EQ(window().note().Text(), "abc\r\nl1\r\nl2");
+    EXPECT_EQ(caption(1), "abc");
+    EXPECT_FALSE(window().note().Modified()) << "the note was committed";
+    EXPECT_EQ(window().focusWidget(), &note()) << "the focus it gets back from the dialog";
+}
+
+TEST_F(MainWindowTest, AccessKeysOpenMenusAndRunTheirItems) {
+    type(QStringLiteral("hello"));
+    window().note().SetSelStart(0);
+    window().note().SetSelLength(2);
+    key(Qt::Key_E, Qt::AltModifier);
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(menu->objectName(), QStringLiteral("mmEdit"));
+    QTest::keyClick(menu, Qt::Key_T); // 切り取り(&T)
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("he"));
+    EXPECT_EQ(window().note().Text(), "llo");
+}
+
+TEST_F(MainWindowTest, APressCommitsIntoTheOldHeadingBeforeTheSelectionMoves) {
+    twoHeadings();
+    pressRow(0);
+    // OnEnter ran while heading 2 was still selected: "two" is its note now.
+    EXPECT_EQ(caption(2), "two");
+    EXPECT_EQ(selected(), 1);
+    EXPECT_EQ(window().note().Text(), "two") << "the note changes only on release";
+    releaseRow(0);
+    EXPECT_EQ(window().note().Text(), "one\r\n");
+    EXPECT_EQ(focused(), &note());
+    EXPECT_EQ(main().DocModified, 1);
+}
+
+TEST_F(MainWindowTest, ReleaseOnTheSelectedHeadingShowsItsStoredNoteAgain) {
+    const QString longLine(300, QChar(u'x'));
+    type(longLine);
+    clickRow(0);
+    EXPECT_EQ(caption(1), std::string(255, 'x'));
+    EXPECT_EQ(window().note().Text(), std::string(255, 'x') + "\r\n")
+        << "reloaded from the store, cut";
+    EXPECT_FALSE(window().note().Modified());
+    EXPECT_EQ(focused(), &note());
+}
+
+TEST_F(MainWindowTest, KeyboardMovesInTheOutlineShowTheNewHeading) {
+    twoHeadings();
+    path().setFocus(Qt::OtherFocusReason);
+    key(Qt::Key_Tab); // enters the outline: "two" is committed
+    ASSERT_EQ(focused(), &tree());
+    EXPECT_EQ(caption(2), "two");
+
+    key(Qt::Key_Up);
+    EXPECT_EQ(selected(), 1);
+    EXPECT_EQ(window().note().Text(), "one\r\n");
+    EXPECT_EQ(focused(), &note()) << "olTreeClick gives the note the focus";
+
+    tree().setFocus(Qt::OtherFocusReason);
+    key(Qt::Key_End);
+    EXPECT_EQ(selected(), 2);
+    EXPECT_EQ(window().note().Text(), "two\r\n");
+}
+
+TEST_F(MainWindowTest, DoubleClickTogglesAndItsSecondPressFiresNoClick) {
+    twoHeadings();
+    click("spLevelDown"); // "two" goes under the collapsed "one", which is selected
+    ASSERT_EQ(tree().model()->RowCount(), 1);
+    ASSERT_EQ(selected(), 1);
+
+    doubleClickRow(0);
+    EXPECT_TRUE(main().olTree.Items(1).Expanded());
+    EXPECT_EQ(tree().model()->RowCount(), 2);
+    // The first click's OnClick gave the note the focus; the double-click took it
+    // back, and no OnClick followed to return it.
+    EXPECT_EQ(focused(), &tree());
+
+    // Keys now move the selection without an enter.
+    key(Qt::Key_Down);
+    EXPECT_EQ(selected(), 2);
+    EXPECT_EQ(window().note().Text(), "two\r\n");
+
+    clickRow(0);
+    doubleClickRow(0);
+    EXPECT_FALSE(main().olTree.Items(1).Expanded());
+    EXPECT_EQ(tree().model()->RowCount(), 1);
+}
+
+TEST_F(MainWindowTest, ActivatingTheWindowAgainIsNoEnter) {
+    twoHeadings();
+    doubleClickRow(1);
+    ASSERT_EQ(focused(), &tree());
+    const int lines = storeLines();
+    window().note().SetModified(true);
+
+    QWidget other;
+    ASSERT_TRUE(activate(other));
+    ASSERT_TRUE(activate(window()));
+    EXPECT_EQ(focused(), &tree());
+    EXPECT_EQ(storeLines(), lines) << "no commit: the outline was not entered";
+
+    path().setFocus(Qt::OtherFocusReason);
+    tree().setFocus(Qt::TabFocusReason);
+    EXPECT_GT(storeLines(), lines) << "focus from another control is an enter";
+}
+
+TEST_F(MainWindowTest, TheHighlightedRowIsKeptInView) {
+    for (int i = 0; i < 40; ++i)
+        click("spAddNode");
+    tree().sync();
+    const int row = main().olTree.SelectedRow();
+    EXPECT_EQ(row, 40);
+    EXPECT_GE(row, tree().topRow());
+    EXPECT_LT(row, tree().topRow() + tree().pageRows());
+
+    tree().setFocus(Qt::OtherFocusReason);
+    key(Qt::Key_Home);
+    tree().sync();
+    EXPECT_EQ(tree().topRow(), 0);
+}
+
+TEST_F(MainWindowTest, HintsShowAfterHalfASecondInCyanOnlyOnTheButtonsAndThePathField) {
+    EXPECT_EQ(QApplication::style()->styleHint(QStyle::SH_ToolTip_WakeUpDelay), 500);
+    EXPECT_EQ(QToolTip::palette().color(QPalette::Inactive, QPalette::ToolTipBase),
+              QColor(0, 255, 255));
+
+    const auto hover = [&](QWidget* widget) {
+        QToolTip::hideText();
+        ASSERT_TRUE(QTest::qWaitFor([] { return !QToolTip::isVisible(); }, 3000));
+        QTest::mouseMove(window().centralWidget(), QPoint(1, 1));
+        QTest::mouseMove(widget, QPoint(2, 2));
+    };
+    // The first hint waits for the delay. (Once one has shown, the next comes at
+    // once, as hints always have while the user moves along the tool bar.)
+    hover(window().toolButton(QStringLiteral("spSplit")));
+    QTest::qWait(300);
+    EXPECT_FALSE(QToolTip::isVisible()) << "not before the delay";
+    EXPECT_TRUE(QTest::qWaitFor([] { return QToolTip::isVisible(); }, 3000));
+    EXPECT_EQ(QToolTip::text(), QString::fromUtf8("カーソル位置で分割"));
+
+    struct Case {
+        QWidget* widget;
+        QString hint; // empty: none shows
+    };
+    const std::vector<Case> cases = {
+        {window().toolButton(QStringLiteral("spExit")), QString::fromUtf8("終了")},
+        {path().viewport(), QString::fromUtf8("ディレクトリ表示")},
+        {note().viewport(), QString()},
+        {tree().viewport(), QString()},
+        {&window().outlinePanel(), QString()},
+        {&window().speedPanel(), QString()},
+        {window().toolButton(QStringLiteral("spNew")), QString::fromUtf8("新規作成")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE((c.widget->objectName() + c.hint).toStdString());
+        hover(c.widget);
+        if (c.hint.isEmpty()) {
+            QTest::qWait(700);
+            EXPECT_FALSE(QToolTip::isVisible());
+        } else {
+            EXPECT_TRUE(QTest::qWaitFor([] { return QToolTip::isVisible(); }, 3000));
+            EXPECT_EQ(QToolTip::text(), c.hint);
+        }
+    }
+    QToolTip::hideText();
+}
+
+TEST_F(MainWindowTest, CutCopyAndPasteUseTheSystemClipboard) {
+    type(QString::fromUtf8("一行目\n二行目"));
+    window().note().SetSelStart(0);
+    window().note().SetSelLength(8); // 一行目 and the line break
+    click("spCopy");
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QString::fromUtf8("一行目\n"));
+    EXPECT_EQ(window().note().SelLength(), 0);
+
+    window().note().SetSelLength(8);
+    click("spCut");
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QString::fromUtf8("一行目\n"));
+    EXPECT_EQ(note().toPlainText(), QString::fromUtf8("二行目"));
+
+    // Text another program left, with CR LF breaks.
+    QGuiApplication::clipboard()->setText(QStringLiteral("x\r\ny\r\n"));
+    window().note().SetSelStart(0);
+    click("spPaste");
+    EXPECT_EQ(note().toPlainText(), QString::fromUtf8("x\ny\n二行目"));
+    EXPECT_EQ(window().note().LinesCount(), 3);
+}
+
+TEST_F(MainWindowTest, SplitKeepsTheEditorHiddenAndCarriesTheTextThroughTheClipboard) {
+    type(QStringLiteral("top\nbottom"));
+    window().note().SetSelStart(5); // after "top", CR LF: the caret before "bottom"
+
+    std::vector<bool> visibleAtClipboard;
+    const auto connection =
+        QObject::connect(QGuiApplication::clipboard(), &QClipboard::dataChanged,
+                         [&] { visibleAtClipboard.push_back(note().isVisible()); });
+    int treeFocusIns = 0;
+    struct Counter : QObject {
+        int& count;
+        explicit Counter(int& c) : count(c) {}
+        bool eventFilter(QObject*, QEvent* e) override {
+            if (e->type() == QEvent::FocusIn)
+                ++count;
+            return false;
+        }
+    } counter(treeFocusIns);
+    tree().installEventFilter(&counter);
+
+    click("spSplit");
+    QObject::disconnect(connection);
+    tree().removeEventFilter(&counter);
+
+    ASSERT_FALSE(visibleAtClipboard.empty());
+    for (const bool visible : visibleAtClipboard)
+        EXPECT_FALSE(visible) << "the editor is hidden while text goes through the clipboard";
+    EXPECT_EQ(treeFocusIns, 0);
+    EXPECT_TRUE(note().isVisible());
+    EXPECT_EQ(focused(), &note());
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("top\n"));
+    ASSERT_EQ(headings(), 2);
+    EXPECT_EQ(caption(1), "top");
+    EXPECT_EQ(caption(2), "bottom");
+    EXPECT_EQ(selected(), 1);
+    EXPECT_EQ(window().note().Text(), "top\r\n");
+}
+
+TEST_F(MainWindowTest, ExitClosesTheWindowAndShutdownRunsFormDestroy) {
+    click("spExit");
+    EXPECT_FALSE(window().isVisible());
+    window().shutdown();
+    EXPECT_EQ(main().NoteStore, nullptr);
+    EXPECT_EQ(main().olTree.ItemCount(), 0);
+}
+
+TEST_F(MainWindowTest, EveryMenuItemIsShownAndEnabled) {
+    int items = 0;
+    for (QAction* top : window().menuBar()->actions()) {
+        ASSERT_NE(top->menu(), nullptr);
+        for (QAction* action : top->menu()->actions()) {
+            EXPECT_TRUE(action->isEnabled() && action->isVisible())
+                << action->objectName().toStdString();
+            ++items;
+        }
+    }
+    EXPECT_EQ(items, static_cast<int>(layout::MenuItems.size()));
+}
+
+} // namespace
+} // namespace moriso

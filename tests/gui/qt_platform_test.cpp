@@ -1,0 +1,310 @@
+// The platform pieces over Qt: the failure display and the notify backstop, the
+// save question, the file dialog, the clipboard, the wait cursor and the help
+// commands; and the program started without a display.
+
+#include "qt/qt_platform.h"
+
+#include "gui_support.h"
+#include "platform/errors.h"
+#include "qt/application.h"
+#include "qt/main_window.h"
+#include "qt/sjis_text.h"
+
+#include <QAbstractButton>
+#include <QClipboard>
+#include <QFileDialog>
+#include <QGuiApplication>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QWindow>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+
+namespace moriso {
+namespace {
+
+using gui::activate;
+using gui::answerNextModal;
+
+struct ShownBox {
+    QString text;
+    QString title;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    QStringList buttons;
+};
+
+// The box as the user sees it; buttons from left to right.
+ShownBox read(QMessageBox& box) {
+    ShownBox shown{box.text(), box.windowTitle(), box.icon(), {}};
+    QList<QAbstractButton*> buttons = box.buttons();
+    std::sort(buttons.begin(), buttons.end(), [](QAbstractButton* a, QAbstractButton* b) {
+        return a->mapToGlobal(QPoint()).x() < b->mapToGlobal(QPoint()).x();
+    });
+    for (QAbstractButton* button : buttons)
+        shown.buttons << button->text();
+    return shown;
+}
+
+// Waits for the failure box, reads it and presses its OK.
+std::shared_ptr<ShownBox> answerFailure() {
+    auto shown = std::make_shared<ShownBox>();
+    answerNextModal<QMessageBox>([shown](QMessageBox& box) {
+        *shown = read(box);
+        box.button(QMessageBox::Ok)->click();
+    });
+    return shown;
+}
+
+TEST(FailureDisplay, ShowsTheMessageWithAFullStopUnderTheTitleWithTheStopIcon) {
+    MainWindow window(Application::instance()->failures());
+    window.showFirst();
+    ASSERT_TRUE(activate(window));
+
+    // A real failure of a command: Add text with a line longer than a block.
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("long.txt"));
+    std::ofstream(file.toStdString(), std::ios::binary) << std::string(5000, 'x');
+    QTest::keyClicks(&window.noteEdit(), QStringLiteral("kept"));
+    answerNextModal<QFileDialog>([&](QFileDialog& dialog) { gui::chooseFile(dialog, file); });
+    const auto shown = answerFailure();
+    QTest::keyClick(&window.noteEdit(), Qt::Key_A, Qt::ControlModifier);
+
+    EXPECT_EQ(shown->text, QString::fromUtf8("行が長すぎます。"));
+    EXPECT_EQ(shown->title, QString::fromUtf8("【Moriso倶楽部】アプリケーション ver2.0"));
+    EXPECT_EQ(shown->icon, QMessageBox::Critical);
+    EXPECT_EQ(shown->buttons.size(), 1);
+
+    // The program goes on where the command left it.
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_EQ(window.note().Text(), "kept");
+    ASSERT_TRUE(activate(window));
+    EXPECT_EQ(QApplication::focusWidget(), &window.noteEdit());
+    QTest::keyClicks(&window.noteEdit(), QStringLiteral("!"));
+    EXPECT_EQ(window.note().Text(), "kept!");
+}
+
+TEST(FailureDisplay, CutsTheMessageAt255CodePage932Bytes) {
+    const std::string a = "\xe3\x81\x82"; // あ, 2 bytes in code page 932
+    const std::string e = "\xc3\xa9";     // e-acute, read as the one byte "?"
+    struct Case {
+        std::string message;
+        QString shown;
+    };
+    std::string kana;
+    for (int i = 0; i < 128; ++i)
+        kana += a;
+    const QString kept127 = QString::fromStdString(kana).left(127);
+    const std::vector<Case> cases = {
+        {std::string(300, 'x'), QString(255, QChar(u'x'))},
+        {kana, kept127}, // 256 bytes: the 128th あ would end at byte 256
+        {"x" + kana, QStringLiteral("x") + kept127},
+        {e + std::string(254, 'y') + "z", QString::fromStdString(e + std::string(254, 'y'))},
+        {"ファイル /tmp/" + e + " は開けません",
+         QString::fromStdString("ファイル /tmp/" + e + " は開けません")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message.size());
+        EXPECT_EQ(QtFailureDisplay::boxText(c.message), c.shown + QString::fromUtf8("。"));
+    }
+}
+
+// Throws from inside event delivery, as a handler that forgot its guard would.
+class Thrower : public QObject {
+protected:
+    bool event(QEvent* event) override {
+        if (event->type() == QEvent::User)
+            throw EListError(msg::ListIndex);
+        return QObject::event(event);
+    }
+};
+
+TEST(FailureDisplay, TheBackstopShowsAFailureThatLeftAnEventHandler) {
+    Thrower thrower;
+    const auto shown = answerFailure();
+    QCoreApplication::postEvent(&thrower, new QEvent(QEvent::User));
+    bool later = false;
+    QTimer::singleShot(0, [&] { later = true; });
+    EXPECT_TRUE(QTest::qWaitFor([&] { return later && !shown->text.isEmpty(); }, 5000));
+    EXPECT_EQ(shown->text, QString::fromUtf8("リストのインデックスが範囲を超えています。"));
+    EXPECT_EQ(shown->icon, QMessageBox::Critical);
+}
+
+TEST(FailureDisplay, CancelsTheMouseCaptureAndDropsAFailureRaisedWhileItShows) {
+    QtFailureDisplay display(Application::title());
+    QWidget capturing;
+    ASSERT_TRUE(activate(capturing));
+    capturing.grabMouse();
+    ASSERT_EQ(QWidget::mouseGrabber(), &capturing);
+
+    QWidget* grabberDuringBox = &capturing;
+    bool nestedReturned = false;
+    int boxesDuringNested = 0;
+    answerNextModal<QMessageBox>([&](QMessageBox& box) {
+        grabberDuringBox = QWidget::mouseGrabber();
+        EXPECT_TRUE(display.Showing());
+        display.ShowFailure("second");
+        nestedReturned = true;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (qobject_cast<QMessageBox*>(w) && w->isVisible())
+                ++boxesDuringNested;
+        box.button(QMessageBox::Ok)->click();
+    });
+    display.ShowFailure("first");
+    EXPECT_EQ(grabberDuringBox, nullptr);
+    EXPECT_TRUE(nestedReturned);
+    EXPECT_EQ(boxesDuringNested, 1);
+    EXPECT_FALSE(display.Showing());
+}
+
+TEST(SaveQuestion, AsksUnderTheWarningCaptionAndMapsEveryAnswer) {
+    QWidget parent;
+    ASSERT_TRUE(activate(parent));
+    QtMessageDialog dialog(&parent);
+    struct Case {
+        const char* how;
+        std::function<void(QMessageBox&)> answer;
+        SaveAnswer expected;
+    };
+    const auto buttonWith = [](QMessageBox& box, const char* text) {
+        for (QAbstractButton* b : box.buttons())
+            if (b->text() == QString::fromUtf8(text))
+                return b;
+        return static_cast<QAbstractButton*>(nullptr);
+    };
+    const std::vector<Case> cases = {
+        {"Enter on the default button", [](QMessageBox& b) { QTest::keyClick(&b, Qt::Key_Return); },
+         SaveAnswer::Yes},
+        {"click はい", [&](QMessageBox& b) { buttonWith(b, "はい(&Y)")->click(); },
+         SaveAnswer::Yes},
+        {"click いいえ", [&](QMessageBox& b) { buttonWith(b, "いいえ(&N)")->click(); },
+         SaveAnswer::No},
+        {"click ｷｬﾝｾﾙ", [&](QMessageBox& b) { buttonWith(b, "ｷｬﾝｾﾙ")->click(); },
+         SaveAnswer::Cancel},
+        {"key Y", [](QMessageBox& b) { QTest::keyClick(&b, Qt::Key_Y); }, SaveAnswer::Yes},
+        {"Alt+N", [](QMessageBox& b) { QTest::keyClick(&b, Qt::Key_N, Qt::AltModifier); },
+         SaveAnswer::No},
+        {"Escape", [](QMessageBox& b) { QTest::keyClick(&b, Qt::Key_Escape); }, SaveAnswer::Cancel},
+        {"close box", [](QMessageBox& b) { b.close(); }, SaveAnswer::Cancel},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        ShownBox shown;
+        const auto answered = answerNextModal<QMessageBox>([&](QMessageBox& box) {
+            shown = read(box);
+            c.answer(box);
+        });
+        EXPECT_EQ(dialog.AskSave(), c.expected);
+        EXPECT_TRUE(*answered);
+        EXPECT_EQ(shown.title, QString::fromUtf8("警告"));
+        EXPECT_EQ(shown.text, QString::fromUtf8("セーブしますか?"));
+        EXPECT_EQ(shown.icon, QMessageBox::Warning);
+        EXPECT_EQ(shown.buttons,
+                  (QStringList{QString::fromUtf8("はい(&Y)"), QString::fromUtf8("いいえ(&N)"),
+                               QString::fromUtf8("ｷｬﾝｾﾙ")}));
+    }
+}
+
+TEST(FileDialog, FiltersBecomeQtNameFiltersAndStarDotStarMeansEveryFile) {
+    EXPECT_EQ(QtFileDialog::nameFilters("すべてのファイル(*.*)|*.*"),
+              QStringList{QString::fromUtf8("すべてのファイル(*.*) (*)")});
+    EXPECT_EQ(QtFileDialog::nameFilters("ファイル(*.Trr)|*.Trr|テキスト|*.txt;*.Txt"),
+              (QStringList{QString::fromUtf8("ファイル(*.Trr) (*.Trr)"),
+                           QString::fromUtf8("テキスト (*.txt *.Txt)")}));
+    EXPECT_TRUE(QtFileDialog::nameFilters("").isEmpty());
+}
+
+TEST(FileDialog, OffersTheFileNameChosenLast) {
+    QTemporaryDir dir;
+    const QString chosen = dir.filePath(QString::fromUtf8("ノート"));
+    std::ofstream(chosen.toStdString()) << "x";
+    QWidget parent;
+    ASSERT_TRUE(activate(parent));
+    QtFileDialog dialog(&parent, QtFileDialog::Mode::Open);
+    dialog.SetFilter("すべてのファイル(*.*)|*.*");
+
+    answerNextModal<QFileDialog>([&](QFileDialog& d) { gui::chooseFile(d, chosen); });
+    ASSERT_TRUE(dialog.Execute());
+    EXPECT_EQ(dialog.FileName(), chosen.toStdString());
+
+    QStringList offered;
+    QString directory;
+    answerNextModal<QFileDialog>([&](QFileDialog& d) {
+        offered = d.selectedFiles();
+        directory = d.directory().absolutePath();
+        d.reject();
+    });
+    EXPECT_FALSE(dialog.Execute());
+    EXPECT_EQ(offered, QStringList{chosen});
+    EXPECT_EQ(directory, dir.path());
+    EXPECT_EQ(dialog.FileName(), chosen.toStdString()) << "a cancel keeps the name";
+}
+
+TEST(Clipboard, LineBreaksAreCrLfInTheProgramAndCodePage932Holds) {
+    QtClipboard clipboard;
+    QClipboard* system = QGuiApplication::clipboard();
+
+    clipboard.SetText("a\r\n" + toSjis(QString::fromUtf8("日本")) + "\r\n");
+    EXPECT_EQ(system->text(), QString::fromUtf8("a\n日本\n"));
+
+    struct Case {
+        QString system;
+        std::string program;
+    };
+    for (const Case& c : std::vector<Case>{
+             {QStringLiteral("x\r\ny\rz\n"), "x\r\ny\r\nz\r\n"},
+             {QString::fromUtf8("\xc3\xa9\xf0\x9f\x98\x80"), "??"},
+         }) {
+        system->setText(c.system);
+        EXPECT_TRUE(clipboard.HasText());
+        EXPECT_EQ(clipboard.Text(), c.program);
+    }
+    system->clear();
+    EXPECT_FALSE(clipboard.HasText());
+    EXPECT_EQ(clipboard.Text(), "");
+}
+
+TEST(ScreenCursor, TheWaitCursorIsOneSettingAndStaysBalanced) {
+    {
+        QtScreenCursor cursor;
+        cursor.SetWait();
+        cursor.SetWait();
+        ASSERT_NE(QApplication::overrideCursor(), nullptr);
+        EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
+        cursor.SetDefault();
+        EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+        cursor.SetDefault();
+        cursor.SetWait();
+    }
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr) << "going away restores the cursor";
+}
+
+TEST(Help, DoesNothingWhileNoHelpFileIsNamed) {
+    QtHelp help;
+    EXPECT_FALSE(help.HelpCommand(IHelp::HELP_QUIT, 0));
+    EXPECT_FALSE(help.HelpCommand(IHelp::HELP_CONTENTS, 0));
+}
+
+TEST(StartUp, WithoutADisplayTheProgramSaysHowToStartItInOneLine) {
+    QProcess program;
+    QProcessEnvironment env;
+    env.insert(QStringLiteral("PATH"), qEnvironmentVariable("PATH"));
+    env.insert(QStringLiteral("HOME"), qEnvironmentVariable("HOME"));
+    program.setProcessEnvironment(env);
+    program.start(QStringLiteral(MORISO_APP_PATH), {});
+    ASSERT_TRUE(program.waitForFinished(30000));
+    EXPECT_NE(program.exitCode(), 0);
+    const QString err = QString::fromUtf8(program.readAllStandardError());
+    EXPECT_EQ(err.count(QChar(u'\n')), 1) << err.toStdString();
+    EXPECT_TRUE(err.contains(QStringLiteral("xvfb-run moriso")));
+    EXPECT_TRUE(err.contains(QStringLiteral("DISPLAY")));
+    EXPECT_TRUE(program.readAllStandardOutput().isEmpty());
+}
+
+} // namespace
+} // namespace moriso
