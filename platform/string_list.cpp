@@ -4,7 +4,9 @@
 #include "platform/file_bytes.h"
 #include "platform/sjis.h"
 
+#include <algorithm>
 #include <cstring>
+#include <string.h>
 
 namespace moriso {
 
@@ -12,53 +14,62 @@ namespace {
 constexpr std::size_t BlockSize = 4096;
 constexpr char CtrlZ = 0x1A;
 
+// Bytes that end a line, end the text or are skipped.
+constexpr bool IsSpecial(char c) {
+    return c == '\r' || c == '\n' || c == CtrlZ || c == '\0';
+}
+
 // Splits `data` into lines by the reading rules of LoadFromBytes, appending to `out`.
 void ReadLines(std::string_view data, TStringList& out) {
     std::size_t pos = 0;
     std::string line;
-    std::size_t rawLength = 0; // bytes of the current line seen, NULs included
+    bool inLine = false; // bytes of a line without its break have been seen
     auto finishLine = [&] {
         out.Add(sjis::Cut(line));
         line.clear();
-        rawLength = 0;
+        inLine = false;
     };
     while (pos < data.size()) {
         std::size_t usableEnd = data.size();
         if (data.size() - pos >= BlockSize) {
             // A full block: it is usable up to and including its last LF after the first byte.
-            const char* blockStart = data.data() + pos;
-            std::size_t lastLf = std::string_view::npos;
-            for (std::size_t i = BlockSize - 1; i >= 1; --i) {
-                if (blockStart[i] == '\n') {
-                    lastLf = i;
-                    break;
-                }
-            }
-            if (lastLf == std::string_view::npos)
+            const void* lf = ::memrchr(data.data() + pos + 1, '\n', BlockSize - 1);
+            if (!lf)
                 throw EStreamError(msg::LineTooLong);
-            usableEnd = pos + lastLf + 1;
+            usableEnd = static_cast<std::size_t>(static_cast<const char*>(lf) - data.data()) + 1;
         }
-        for (std::size_t i = pos; i < usableEnd; ++i) {
-            const char c = data[i];
+        std::size_t i = pos;
+        while (i < usableEnd) {
+            // The run of ordinary bytes up to the next byte with a meaning.
+            std::size_t j = i;
+            while (j < usableEnd && !IsSpecial(data[j]))
+                ++j;
+            if (j > i) {
+                inLine = true;
+                if (line.size() <= sjis::MaxLineBytes)
+                    line.append(data.data() + i,
+                                std::min(j - i, sjis::MaxLineBytes + 1 - line.size()));
+            }
+            if (j == usableEnd)
+                break;
+            const char c = data[j];
+            i = j + 1;
             if (c == '\r') {
-                if (i + 1 < usableEnd && data[i + 1] == '\n')
+                if (i < usableEnd && data[i] == '\n')
                     ++i;
                 finishLine();
             } else if (c == '\n') {
                 finishLine();
             } else if (c == CtrlZ) {
-                if (rawLength > 0)
+                if (inLine)
                     finishLine();
                 return;
-            } else {
-                ++rawLength;
-                if (c != '\0' && line.size() < sjis::MaxLineBytes + 1)
-                    line.push_back(c);
             }
+            // A NUL byte is skipped.
         }
         pos = usableEnd;
     }
-    if (rawLength > 0)
+    if (inLine)
         finishLine();
 }
 } // namespace

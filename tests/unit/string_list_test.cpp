@@ -92,6 +92,8 @@ TEST(StringListLoad, LineEndsCtrlZAndTheCut) {
          {"ab"}},
         {"control characters stay", "a\tb\x01\x7f", {"a\tb\x01\x7f"}},
         {"NUL bytes are skipped", std::string("a\0b\r\n\0c", 7), {"ab", "c"}},
+        {"NULs after the last break add no line", std::string("ab\r\n\0\0", 6), {"ab"}},
+        {"a line of NULs is an empty line", std::string("\0\r\nb", 4), {"", "b"}},
         {"300 bytes keep 255", std::string(300, 'x') + "\r\ny", {std::string(255, 'x'), "y"}},
         {"the cut never splits a double-byte character",
          std::string(254, 'x') + So + "z",
