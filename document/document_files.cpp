@@ -4,6 +4,7 @@
 #include "app/main.h"
 #include "document/document_set.h"
 #include "platform/errors.h"
+#include "platform/outline_file.h"
 
 #include <memory>
 #include <vector>
@@ -40,12 +41,17 @@ void TMain::SaveDocument(const std::string& basePath) {
     // A set of more headings could be written but never read back.
     if (headings > MaxDocumentHeadings)
         throw EWriteError(msg::StreamWriteError);
+    // One pass over the headings gives the outline file and the range records.
     std::vector<NoteRange> ranges;
     ranges.reserve(static_cast<std::size_t>(headings));
-    for (std::int32_t i = 1; i <= headings; ++i)
-        ranges.push_back(RangeOf(i));
+    const std::string outline = OutlineFileBytes(olTree, [&](const TOutlineNode& heading) {
+        const auto* range = static_cast<const NoteRange*>(heading.Data());
+        if (!range)
+            throw EOutlineError(msg::OutlineIndexNotFound);
+        ranges.push_back(*range);
+    });
 
-    WriteDocumentSet(ActiveFileSystem(), basePath, olTree, *NoteStore, ranges);
+    WriteDocumentSet(ActiveFileSystem(), basePath, outline, *NoteStore, ranges);
 
     memEdit.SetText(basePath);
     DocModified = 0;
@@ -63,13 +69,16 @@ void TMain::LoadDocument(const std::string& basePath) {
     previous.TakeHeadings(olTree);
     auto store = std::make_unique<TStringList>();
     std::vector<NoteRange> read;
-    std::vector<std::unique_ptr<NoteRange>> ranges;
+    std::int32_t attached = 0;
     try {
         ReadDocumentSet(ActiveFileSystem(), basePath, olTree, *store, read);
-        ranges.reserve(read.size());
-        for (const NoteRange& range : read)
-            ranges.push_back(std::make_unique<NoteRange>(range));
+        for (const NoteRange& range : read) {
+            ++attached;
+            olTree.Items(attached).SetData(new NoteRange(range));
+        }
     } catch (...) {
+        for (std::int32_t i = 1; i < attached; ++i)
+            delete static_cast<NoteRange*>(olTree.Items(i).Data());
         olTree.Clear();
         olTree.TakeHeadings(previous);
         if (selected > 0) {
@@ -86,8 +95,6 @@ void TMain::LoadDocument(const std::string& basePath) {
     for (std::int32_t i = 1; i <= released; ++i)
         delete static_cast<NoteRange*>(previous.Items(i).Data());
     NoteStore = std::move(store);
-    for (std::size_t i = 0; i < ranges.size(); ++i)
-        olTree.Items(static_cast<std::int32_t>(i + 1)).SetData(ranges[i].release());
 
     memEdit.SetText(basePath);
     DocModified = 0;

@@ -189,14 +189,11 @@ private:
 
 } // namespace
 
-void WriteDocumentSet(IFileSystem& fs, const std::string& base, TOutline& outline,
+void WriteDocumentSet(IFileSystem& fs, const std::string& base, const std::string& outline,
                       const TStringList& lines, const std::vector<NoteRange>& ranges) {
     CompleteInterruptedSave(fs, base);
     SaveTransaction save(fs, base);
-    save.WriteText(DocumentFile::Outline, [&](auto sink) {
-        const std::string bytes = outline.SaveToBytes();
-        sink(bytes.data(), bytes.size());
-    });
+    save.WriteText(DocumentFile::Outline, [&](auto sink) { sink(outline.data(), outline.size()); });
     save.WriteText(DocumentFile::Lines, [&](auto sink) {
         LineFileWriter writer(sink);
         for (const std::string& line : lines.Lines())
@@ -262,6 +259,11 @@ bool ReadDocumentSet(IFileSystem& fs, const std::string& base, TOutline& outline
     std::string bytes;
     if (ReadAll(fs, FindDocumentFile(fs, base, DocumentFile::Outline), bytes) != 0)
         throw EFOpenError(msg::CannotOpenFile(FormedName(base, DocumentFile::Outline)));
+    // Every CR before a Ctrl+Z ends one heading line: a file of more lines than a
+    // set holds is refused before any heading is built for it.
+    const std::string_view text = std::string_view(bytes).substr(0, bytes.find('\x1A'));
+    if (std::count(text.begin(), text.end(), '\r') > MaxDocumentHeadings)
+        throw EReadError(msg::FileReadError);
     outline.LoadFromBytes(bytes);
     const std::int32_t headings = outline.ItemCount();
     if (headings == 0 || headings > MaxDocumentHeadings)

@@ -17,8 +17,9 @@ namespace moriso {
 // 16-bit signed in the format.
 inline constexpr std::int32_t MaxDocumentHeadings = 32767;
 
-// Writes `outline`, `lines` and `ranges` (one per heading, in heading order) as
-// the set under `base`, replacing the old set as a whole or not at all:
+// Writes the outline file's bytes `outline`, the note lines `lines` and the
+// ranges `ranges` (one per heading, in heading order) as the set under `base`, replacing the old
+// set as a whole or not at all:
 //  1. an interrupted earlier save of the set is completed first;
 //  2. each file is written to a temporary in its target's folder (a target that
 //     is a symbolic link is resolved to the file it leads to; a set found under
@@ -32,7 +33,7 @@ inline constexpr std::int32_t MaxDocumentHeadings = 32767;
 // files, "ファイル %s を作成できません" (create) and "ストリーム書き込みエラー" (write,
 // flush), with %s the formed name; for the range file, the record file's messages
 // ("ディスクがいっぱいです" for a full disk).
-void WriteDocumentSet(IFileSystem& fs, const std::string& base, TOutline& outline,
+void WriteDocumentSet(IFileSystem& fs, const std::string& base, const std::string& outline,
                       const TStringList& lines, const std::vector<NoteRange>& ranges);
 
 // Finishes the renames of a save that was interrupted after its commit point, if

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <utility>
 
 namespace moriso {
@@ -112,28 +113,35 @@ std::string OutlineFileCaption(std::string_view caption) {
     return written;
 }
 
-std::string TOutline::SaveToBytes() {
+std::string OutlineFileBytes(TOutline& outline,
+                             const std::function<void(const TOutlineNode&)>& visit) {
+    const std::int32_t count = outline.ItemCount();
     std::string out;
-    if (!indexDirty_)
-        out.reserve(index_.size() * 32);
-    std::vector<std::pair<const TOutlineNode*, std::size_t>> stack;
-    for (auto it = root_->children_.rbegin(); it != root_->children_.rend(); ++it)
-        stack.emplace_back(it->get(), 0);
-    while (!stack.empty()) {
-        const auto [node, tabs] = stack.back();
-        stack.pop_back();
-        out.append(tabs, Tab);
-        const std::string& text = node->text_;
+    out.reserve(static_cast<std::size_t>(count) * 32);
+    // In heading order a heading's parent is on the path to the heading before it,
+    // so the path gives every heading's depth without walking up from each.
+    std::vector<const TOutlineNode*> path;
+    for (std::int32_t i = 1; i <= count; ++i) {
+        const TOutlineNode& node = outline.Items(i);
+        while (!path.empty() && path.back() != node.Parent())
+            path.pop_back();
+        out.append(path.size(), Tab);
+        path.push_back(&node);
+        const std::string& text = node.Text();
         if ((text.empty() || text.front() != Tab) &&
             std::none_of(text.begin(), text.end(), [](char c) { return c == Cr || c == CtrlZ; }))
             out += text;
         else
             out += OutlineFileCaption(text);
         out += "\r\n";
-        for (auto it = node->children_.rbegin(); it != node->children_.rend(); ++it)
-            stack.emplace_back(it->get(), tabs + 1);
+        if (visit)
+            visit(node);
     }
     return out;
+}
+
+std::string TOutline::SaveToBytes() {
+    return OutlineFileBytes(*this);
 }
 
 void TOutline::LoadFromBytes(std::string_view data) {
@@ -150,6 +158,8 @@ void TOutline::LoadFromBytes(std::string_view data) {
     TOutlineNode* const root = root_.get();
     TOutlineNode* previous = root;
     index_.clear();
+    // One heading per CR at most, and one after the last.
+    index_.reserve(static_cast<std::size_t>(std::count(data.begin(), data.end(), Cr)) + 2);
     index_.push_back(root);
     try {
         ReadHeadingLines(data, [&](std::size_t climbs, std::string_view caption) {

@@ -1,6 +1,9 @@
 #pragma once
-// What the outline file holds of a caption.
+// The outline file's writer and what it holds of a caption.
 
+#include "platform/outline.h"
+
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -11,5 +14,12 @@ namespace moriso {
 // as the caption of one heading at the heading's own level. Every other caption
 // is written unchanged.
 std::string OutlineFileCaption(std::string_view caption);
+
+// The outline file's bytes for `outline`: one line per heading in heading order,
+// TABs for the depth below the top level, the caption as OutlineFileCaption has
+// it, CR LF. `visit`, when given, sees each heading right after its line.
+// TOutline::SaveToBytes is this without a visitor.
+std::string OutlineFileBytes(TOutline& outline,
+                             const std::function<void(const TOutlineNode&)>& visit = {});
 
 } // namespace moriso
