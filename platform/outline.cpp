@@ -77,8 +77,7 @@ bool TOutlineNode::IsVisible() const {
 }
 
 std::int32_t TOutlineNode::Index() const {
-    owner_->EnsureIndex();
-    return index_;
+    return owner_->NumberOf(this);
 }
 
 void TOutlineNode::ChangeLevelBy(int delta) {
@@ -96,33 +95,61 @@ void TOutlineNode::ChangeLevelBy(int delta) {
     }
     TOutline& outline = *owner_;
     const int rowBefore = outline.SelectedRow();
+    // In pre-order the subtree keeps its place: it followed the new parent's
+    // subtree and now ends it. Only its rows go, when the new parent is collapsed.
+    if (!newParent->expanded_) {
+        const int row = outline.RowOf(this);
+        if (row >= 0 && !outline.rowsDirty_) {
+            std::vector<TOutlineNode*> below;
+            if (expanded_)
+                TOutline::ShownBelow(this, below);
+            auto first = outline.rows_.begin() + row;
+            outline.rows_.erase(first, first + 1 + static_cast<std::ptrdiff_t>(below.size()));
+            outline.rowValidFrom_ = std::min(outline.rowValidFrom_, static_cast<std::size_t>(row));
+        }
+        expanded_ = false;
+    }
     std::unique_ptr<TOutlineNode> self = std::move(siblings[pos]);
     siblings.erase(siblings.begin() + static_cast<std::ptrdiff_t>(pos));
     parent_ = newParent;
-    if (!newParent->expanded_)
-        expanded_ = false;
     newParent->children_.push_back(std::move(self));
     if (outline.selected_)
         outline.selected_ = TOutline::Visible(outline.selected_);
-    outline.StructureChanged();
+    outline.Changed();
     outline.ClickIfRowMoved(rowBefore);
 }
 
 void TOutlineNode::Expand() {
     if (expanded_)
         return;
+    TOutline& outline = *owner_;
+    const int row = outline.RowOf(this);
     expanded_ = true;
-    owner_->VisibilityChanged();
+    if (row >= 0 && !outline.rowsDirty_) {
+        std::vector<TOutlineNode*> below;
+        TOutline::ShownBelow(this, below);
+        outline.rows_.insert(outline.rows_.begin() + row + 1, below.begin(), below.end());
+        outline.rowValidFrom_ = std::min(outline.rowValidFrom_, static_cast<std::size_t>(row) + 1);
+    }
+    outline.Changed();
 }
 
 void TOutlineNode::Collapse() {
     if (!expanded_)
         return;
-    expanded_ = false;
     TOutline& outline = *owner_;
+    const int row = outline.RowOf(this);
+    if (row >= 0 && !outline.rowsDirty_) {
+        std::vector<TOutlineNode*> below;
+        TOutline::ShownBelow(this, below);
+        auto first = outline.rows_.begin() + row + 1;
+        outline.rows_.erase(first, first + static_cast<std::ptrdiff_t>(below.size()));
+        outline.rowValidFrom_ = std::min(outline.rowValidFrom_, static_cast<std::size_t>(row) + 1);
+    }
+    expanded_ = false;
     if (outline.selected_ && outline.selected_ != this && IsInSubtree(outline.selected_, this))
         outline.selected_ = TOutline::Visible(outline.selected_);
-    outline.VisibilityChanged();
+    outline.Changed();
 }
 
 // ---- TOutline ----
@@ -136,11 +163,6 @@ TOutline::~TOutline() = default;
 
 void TOutline::StructureChanged() {
     indexDirty_ = true;
-    rowsDirty_ = true;
-    Changed();
-}
-
-void TOutline::VisibilityChanged() {
     rowsDirty_ = true;
     Changed();
 }
@@ -168,32 +190,82 @@ void TOutline::EnsureIndex() const {
             stack.push_back(it->get());
     }
     indexDirty_ = false;
+    indexValidFrom_ = index_.size();
 }
 
 void TOutline::EnsureRows() const {
     if (!rowsDirty_)
         return;
-    ++rowGeneration_;
     rows_.clear();
+    ShownBelow(root_.get(), rows_);
+    for (std::size_t i = 0; i < rows_.size(); ++i)
+        rows_[i]->row_ = static_cast<std::int32_t>(i);
+    rowsDirty_ = false;
+    rowValidFrom_ = rows_.size();
+}
+
+void TOutline::ShownBelow(const TOutlineNode* node, std::vector<TOutlineNode*>& out) {
     std::vector<TOutlineNode*> stack;
-    for (auto it = root_->children_.rbegin(); it != root_->children_.rend(); ++it)
+    for (auto it = node->children_.rbegin(); it != node->children_.rend(); ++it)
         stack.push_back(it->get());
     while (!stack.empty()) {
-        TOutlineNode* node = stack.back();
+        TOutlineNode* shown = stack.back();
         stack.pop_back();
-        node->row_ = static_cast<std::int32_t>(rows_.size());
-        node->rowGeneration_ = rowGeneration_;
-        rows_.push_back(node);
-        if (node->expanded_)
-            for (auto it = node->children_.rbegin(); it != node->children_.rend(); ++it)
+        out.push_back(shown);
+        if (shown->expanded_)
+            for (auto it = shown->children_.rbegin(); it != shown->children_.rend(); ++it)
                 stack.push_back(it->get());
     }
-    rowsDirty_ = false;
+}
+
+std::size_t TOutline::SubtreeSize(const TOutlineNode* node) {
+    std::size_t size = 0;
+    std::vector<const TOutlineNode*> stack{node};
+    while (!stack.empty()) {
+        const TOutlineNode* n = stack.back();
+        stack.pop_back();
+        ++size;
+        for (const auto& child : n->children_)
+            stack.push_back(child.get());
+    }
+    return size;
+}
+
+namespace {
+
+// Where `node` stands in `list`: its hint when the hint is right, otherwise found
+// by renumbering from `validFrom`, where the wrong hints begin.
+template <typename Hint>
+std::int32_t Locate(const TOutlineNode* node, std::vector<TOutlineNode*>& list,
+                    std::size_t& validFrom, std::int32_t hint, Hint setHint) {
+    if (hint >= 0 && static_cast<std::size_t>(hint) < list.size() &&
+        list[static_cast<std::size_t>(hint)] == node)
+        return hint;
+    for (std::size_t i = validFrom; i < list.size(); ++i) {
+        setHint(list[i], static_cast<std::int32_t>(i));
+        if (list[i] == node) {
+            validFrom = i + 1;
+            return static_cast<std::int32_t>(i);
+        }
+    }
+    validFrom = list.size();
+    return -1;
+}
+
+} // namespace
+
+std::int32_t TOutline::NumberOf(const TOutlineNode* node) const {
+    EnsureIndex();
+    return Locate(node, index_, indexValidFrom_, node->index_,
+                  [](TOutlineNode* n, std::int32_t i) { n->index_ = i; });
 }
 
 int TOutline::RowOf(const TOutlineNode* node) const {
+    if (!node->IsVisible())
+        return -1;
     EnsureRows();
-    return node->rowGeneration_ == rowGeneration_ ? node->row_ : -1;
+    return Locate(node, rows_, rowValidFrom_, node->row_,
+                  [](TOutlineNode* n, std::int32_t i) { n->row_ = i; });
 }
 
 TOutlineNode* TOutline::Visible(TOutlineNode* node) {
@@ -276,7 +348,6 @@ std::int32_t TOutline::Add(std::int32_t index, std::string caption) {
     }
     if (keepRows) {
         added->row_ = static_cast<std::int32_t>(rows_.size());
-        added->rowGeneration_ = rowGeneration_;
         rows_.push_back(added);
     } else {
         rowsDirty_ = true;
@@ -290,12 +361,21 @@ std::int32_t TOutline::Add(std::int32_t index, std::string caption) {
 std::int32_t TOutline::Insert(std::int32_t index, std::string caption) {
     TOutlineNode& below = Items(index);
     const int rowBefore = SelectedRow();
+    const int rowBelow = RowOf(&below);
     TOutlineNode* parent = below.parent_;
     const std::size_t pos = PositionInParent(&below, parent->children_);
-    parent->children_.insert(
-        parent->children_.begin() + static_cast<std::ptrdiff_t>(pos),
-        std::unique_ptr<TOutlineNode>(new TOutlineNode(*this, parent, sjis::Cut(caption))));
-    StructureChanged();
+    auto node = std::unique_ptr<TOutlineNode>(new TOutlineNode(*this, parent, sjis::Cut(caption)));
+    TOutlineNode* inserted = node.get();
+    parent->children_.insert(parent->children_.begin() + static_cast<std::ptrdiff_t>(pos),
+                             std::move(node));
+    // The new heading takes the place of the one it stands above, in both lists.
+    index_.insert(index_.begin() + index, inserted);
+    indexValidFrom_ = std::min(indexValidFrom_, static_cast<std::size_t>(index));
+    if (rowBelow >= 0 && !rowsDirty_) {
+        rows_.insert(rows_.begin() + rowBelow, inserted);
+        rowValidFrom_ = std::min(rowValidFrom_, static_cast<std::size_t>(rowBelow));
+    }
+    Changed();
     ClickIfRowMoved(rowBefore);
     return index;
 }
@@ -316,10 +396,24 @@ void TOutline::Delete(std::int32_t index) {
         else
             selected_ = nullptr;
     }
+    // The subtree is one run in pre-order, and its shown headings one run of rows.
+    const std::size_t size = SubtreeSize(&node);
+    index_.erase(index_.begin() + index,
+                 index_.begin() + index + static_cast<std::ptrdiff_t>(size));
+    indexValidFrom_ = std::min(indexValidFrom_, static_cast<std::size_t>(index));
+    const int row = RowOf(&node);
+    if (row >= 0 && !rowsDirty_) {
+        std::vector<TOutlineNode*> below;
+        if (node.expanded_)
+            ShownBelow(&node, below);
+        auto first = rows_.begin() + row;
+        rows_.erase(first, first + 1 + static_cast<std::ptrdiff_t>(below.size()));
+        rowValidFrom_ = std::min(rowValidFrom_, static_cast<std::size_t>(row));
+    }
     siblings.erase(siblings.begin() + static_cast<std::ptrdiff_t>(pos));
     if (parent != root_.get() && siblings.empty())
         parent->expanded_ = false;
-    StructureChanged();
+    Changed();
     ClickIfRowMoved(rowBefore);
 }
 
@@ -333,7 +427,13 @@ void TOutline::DestroyTree(std::vector<std::unique_ptr<TOutlineNode>>& nodes) {
 void TOutline::Clear() {
     selected_ = nullptr;
     DestroyTree(root_->children_);
-    StructureChanged();
+    index_.assign(1, root_.get());
+    rows_.clear();
+    indexDirty_ = false;
+    rowsDirty_ = false;
+    indexValidFrom_ = 1;
+    rowValidFrom_ = 0;
+    Changed();
 }
 
 void TOutline::TakeHeadings(TOutline& other) {

@@ -76,11 +76,10 @@ private:
     void* data_ = nullptr;
     bool expanded_ = false;
     std::vector<std::unique_ptr<TOutlineNode>> children_;
-    // Maintained by TOutline's lazy indexes; row_ is valid while rowGeneration_
-    // equals the outline's.
+    // Hints into TOutline's index_ and rows_: right when index_[index_] (rows_[row_])
+    // is this heading, which always holds below the outline's valid-from marks.
     std::int32_t index_ = 0;
     std::int32_t row_ = -1;
-    std::uint64_t rowGeneration_ = 0;
 };
 
 class TOutline {
@@ -170,11 +169,16 @@ private:
     friend class TOutlineNode;
     // Implementation state; see outline.cpp.
     void StructureChanged();
-    void VisibilityChanged();
     void Changed();
     void EnsureIndex() const;
     void EnsureRows() const;
+    // The heading's item number, -1 when it is not in the outline.
+    std::int32_t NumberOf(const TOutlineNode* node) const;
+    // The heading's row, -1 when it is not shown.
     int RowOf(const TOutlineNode* node) const;
+    // The shown headings below `node` in row order, as they are when `node` is expanded.
+    static void ShownBelow(const TOutlineNode* node, std::vector<TOutlineNode*>& out);
+    static std::size_t SubtreeSize(const TOutlineNode* node);
     static TOutlineNode* Visible(TOutlineNode* node);
     // Fires OnClick when the selected heading's row differs from `rowBefore`.
     void ClickIfRowMoved(int rowBefore);
@@ -188,11 +192,17 @@ private:
     IFailureDisplay* failures_;
     std::unique_ptr<TOutlineNode> root_;
     TOutlineNode* selected_ = nullptr;
+    // Both lists are kept up to date by every operation, so that an insert or a
+    // delete near the top of a large outline moves pointers instead of visiting
+    // every heading. The headings' own hints are renumbered lazily: positions
+    // below indexValidFrom_ (rowValidFrom_) carry right hints. A dirty flag asks
+    // for a full rebuild after bulk changes.
     mutable std::vector<TOutlineNode*> index_; // pre-order, index_[0] is the root
     mutable std::vector<TOutlineNode*> rows_;  // shown headings
     mutable bool indexDirty_ = true;
     mutable bool rowsDirty_ = true;
-    mutable std::uint64_t rowGeneration_ = 0;
+    mutable std::size_t indexValidFrom_ = 0;
+    mutable std::size_t rowValidFrom_ = 0;
     bool ignoreNextRelease_ = false;
 };
 

@@ -387,3 +387,96 @@ TEST_F(OutlineFixture, ViewsAreToldOfEveryVisibleChange) {
     outline.SetSelectedItem(2);
     EXPECT_GT(changes, afterText);
 }
+
+namespace {
+
+// Pre-order and shown rows recomputed from the tree itself, through the
+// parent/child links alone.
+void WalkTree(TOutline& outline, std::vector<TOutlineNode*>& preorder,
+              std::vector<TOutlineNode*>& shown) {
+    std::vector<std::pair<TOutlineNode*, bool>> stack;
+    std::vector<TOutlineNode*> top;
+    for (std::int32_t i = 1; i <= outline.ItemCount(); ++i)
+        if (outline.Items(i).Parent() == nullptr)
+            top.push_back(&outline.Items(i));
+    for (auto it = top.rbegin(); it != top.rend(); ++it)
+        stack.emplace_back(*it, true);
+    while (!stack.empty()) {
+        auto [node, visible] = stack.back();
+        stack.pop_back();
+        preorder.push_back(node);
+        if (visible)
+            shown.push_back(node);
+        for (int c = node->ChildCount() - 1; c >= 0; --c)
+            stack.emplace_back(&node->Child(c), visible && node->Expanded());
+    }
+}
+
+} // namespace
+
+TEST(OutlineConsistency, NumbersAndRowsStayRightThroughRandomEdits) {
+    MemoryFailureDisplay failures;
+    TOutline outline(&failures);
+    outline.Add(0, "0");
+    unsigned seed = 12345;
+    auto next = [&seed](unsigned n) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) % n;
+    };
+    int made = 1;
+    for (int step = 0; step < 3000; ++step) {
+        const std::int32_t count = outline.ItemCount();
+        const auto pick = static_cast<std::int32_t>(next(static_cast<unsigned>(count))) + 1;
+        switch (next(8)) {
+        case 0:
+            outline.Add(0, std::to_string(made++));
+            break;
+        case 1:
+        case 2:
+            outline.Insert(pick, std::to_string(made++));
+            break;
+        case 3: {
+            // Keep at least one heading: never delete the only top-level one.
+            TOutlineNode& node = outline.Items(pick);
+            if (node.Parent() != nullptr || !(pick == 1 && node.IsLastChild()))
+                outline.Delete(pick);
+            break;
+        }
+        case 4:
+            try {
+                outline.Items(pick).ChangeLevelBy(1);
+            } catch (const EOutlineError&) {
+            }
+            break;
+        case 5:
+            outline.Items(pick).Expand();
+            break;
+        case 6:
+            outline.Items(pick).Collapse();
+            break;
+        case 7:
+            outline.SetSelectedItem(pick);
+            break;
+        }
+        // Ask for numbers in a scattered order, as the commands do, and check the
+        // whole outline only now and then, so that edits pile up between checks.
+        if (next(2) == 0)
+            outline.Items(outline.ItemCount()).Index();
+        if (next(3) != 0)
+            continue;
+        std::vector<TOutlineNode*> preorder, shown;
+        WalkTree(outline, preorder, shown);
+        ASSERT_EQ(static_cast<std::int32_t>(preorder.size()), outline.ItemCount()) << step;
+        for (std::size_t i = 0; i < preorder.size(); ++i) {
+            ASSERT_EQ(&outline.Items(static_cast<std::int32_t>(i + 1)), preorder[i]) << step;
+            ASSERT_EQ(preorder[i]->Index(), static_cast<std::int32_t>(i + 1)) << step;
+        }
+        ASSERT_EQ(outline.RowCount(), static_cast<int>(shown.size())) << step;
+        for (std::size_t r = 0; r < shown.size(); ++r)
+            ASSERT_EQ(&outline.Row(static_cast<int>(r)), shown[r]) << step;
+        const std::int32_t selected = outline.SelectedItem();
+        ASSERT_TRUE(outline.Items(selected).IsVisible()) << step;
+        ASSERT_EQ(&outline.Row(outline.SelectedRow()), &outline.Items(selected)) << step;
+    }
+    EXPECT_TRUE(failures.shown.empty());
+}
