@@ -201,18 +201,30 @@ void MainWindow::run(layout::Handler handler) {
 }
 
 void MainWindow::showFirst() {
-    // The outer size includes the frame, which the window manager tells once the
-    // native window exists; with no window manager there is none.
     create();
-    const QMargins frame = windowHandle() ? windowHandle()->frameMargins() : QMargins();
-    const int outerWidth = layout::WindowWidth;
-    const int outerHeight = layout::WindowHeight;
-    resize(outerWidth - frame.left() - frame.right(), outerHeight - frame.top() - frame.bottom());
-    QScreen* screen = QGuiApplication::primaryScreen();
-    const QRect area = screen ? screen->geometry() : QRect(0, 0, outerWidth, outerHeight);
-    move(firstPosition(area, QSize(outerWidth, outerHeight)));
+    placeFirst();
     show();
     noteEdit_->setFocus(Qt::OtherFocusReason);
+}
+
+void MainWindow::placeFirst() {
+    // The outer size includes the frame. A window manager tells the frame's size
+    // only once it has framed the window; without one there is no frame.
+    const QMargins frame = windowHandle() ? windowHandle()->frameMargins() : QMargins();
+    if (!frame.isNull())
+        framePlaced_ = true;
+    const QSize outer(layout::WindowWidth, layout::WindowHeight);
+    resize(outer.width() - frame.left() - frame.right(),
+           outer.height() - frame.top() - frame.bottom());
+    QScreen* screen = QGuiApplication::primaryScreen();
+    move(firstPosition(screen ? screen->geometry() : QRect(QPoint(), outer), outer));
+}
+
+bool MainWindow::event(QEvent* event) {
+    // The frame is known by the time the framed window first paints or activates.
+    if (!framePlaced_ && isVisible() && windowHandle() && !windowHandle()->frameMargins().isNull())
+        placeFirst();
+    return QMainWindow::event(event);
 }
 
 void MainWindow::shutdown() {

@@ -57,6 +57,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -65,6 +66,9 @@ private:
     void buildMenus();
     void alignPanes();
     void run(layout::Handler handler);
+    // Sizes and places the window so that its frame, once the window manager has
+    // told it, is the outer size.
+    void placeFirst();
     bool isMenuShortcut(const QKeyEvent& key) const;
 
     IFailureDisplay& failures_;
@@ -92,6 +96,7 @@ private:
     std::unique_ptr<QtMainWindow> window_;
     std::unique_ptr<TMain> main_;
     bool shutDown_ = false;
+    bool framePlaced_ = false;
 };
 
 } // namespace moriso
