@@ -150,25 +150,47 @@ void TMain::ShowNote() {
 }
 
 void TMain::CompactStore() {
-    // Built aside and swapped in whole: a range that reaches past the store fails
-    // the compaction with every range and line as they were.
+    // Every range is checked before anything moves: a range that reaches past the
+    // store, or more lines than a store holds, fails the compaction with every
+    // range and line as they were.
     const std::int32_t count = olTree.ItemCount();
-    auto fresh = std::make_unique<TStringList>();
+    TStringList& old = *NoteStore;
     std::vector<NoteRange*> ranges;
-    std::vector<std::int16_t> starts;
     ranges.reserve(static_cast<std::size_t>(count > 0 ? count : 0));
-    starts.reserve(ranges.capacity());
+    long long total = 0;
     for (std::int32_t i = 1; i <= count; ++i) {
         NoteRange* range = AttachedRange(*this, i);
         if (!range)
             continue;
+        if (range->Count > 0) {
+            if (range->Start < 0 || range->Start + range->Count > old.Count())
+                throw EListError(msg::ListIndex);
+            total += range->Count;
+        }
         ranges.push_back(range);
-        starts.push_back(static_cast<std::int16_t>(fresh->Count()));
-        for (int j = 0; j < range->Count; ++j)
-            fresh->Add(NoteStore->Strings(range->Start + j));
     }
-    for (std::size_t i = 0; i < ranges.size(); ++i)
-        ranges[i]->Start = starts[i];
+    if (total > TStringList::MaxCount)
+        throw EListError(msg::ListIndex);
+
+    // The old store goes, so its lines are moved rather than copied; a line that
+    // two ranges share (a damaged document) is copied from its first new place.
+    auto fresh = std::make_unique<TStringList>();
+    fresh->Reserve(static_cast<int>(total));
+    std::vector<std::int32_t> movedTo(static_cast<std::size_t>(old.Count()), -1);
+    for (NoteRange* range : ranges) {
+        const auto start = static_cast<std::int16_t>(fresh->Count());
+        for (int j = 0; j < range->Count; ++j) {
+            const int line = range->Start + j;
+            std::int32_t& moved = movedTo[static_cast<std::size_t>(line)];
+            if (moved >= 0) {
+                fresh->Add(fresh->Strings(moved));
+            } else {
+                moved = fresh->Count();
+                fresh->Add(old.Extract(line));
+            }
+        }
+        range->Start = start;
+    }
     NoteStore = std::move(fresh);
 }
 

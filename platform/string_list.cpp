@@ -80,6 +80,12 @@ const std::string& TStringList::Strings(int index) const {
     return lines_[static_cast<std::size_t>(index)];
 }
 
+std::string TStringList::Extract(int index) {
+    if (index < 0 || index >= Count())
+        throw EListError(msg::ListIndex);
+    return std::move(lines_[static_cast<std::size_t>(index)]);
+}
+
 void TStringList::Add(std::string line) {
     if (Count() >= MaxCount)
         throw EListError(msg::ListIndex);

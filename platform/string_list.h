@@ -1,6 +1,7 @@
 #pragma once
 // TStringList: an ordered list of Shift-JIS lines with a fixed capacity.
 
+#include <algorithm>
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -27,6 +28,11 @@ public:
     // Appends every line of `other`, one Add each; lines added before a failure stay.
     void AddStrings(const TStringList& other);
     void Clear() { lines_.clear(); }
+    // Makes room for `count` lines in all, so that adding them moves nothing.
+    void Reserve(int count) { lines_.reserve(static_cast<std::size_t>(std::max(count, 0))); }
+    // Moves the line at `index` out of the list, leaving an empty line in its
+    // place; raises EListError for an index outside 0..Count()-1.
+    std::string Extract(int index);
     // Room for `extra` more lines without reaching the capacity.
     bool HasRoomFor(std::size_t extra) const {
         return lines_.size() + extra <= static_cast<std::size_t>(MaxCount);

@@ -244,6 +244,18 @@ TEST_F(NoteStoreTest, ChildrenOfACollapsedHeadingAreCompactedLikeAnyOther) {
     EXPECT_EQ(app.StoredNote(2), (std::vector<std::string>{"s0", "s1"}));
 }
 
+TEST_F(NoteStoreTest, LinesThatTwoRangesShareAreKeptForBoth) {
+    // Lines move into the new store; a line a second range also names must not
+    // arrive there empty.
+    FillStore(4);
+    main.RangeOf(1) = NoteRange{1, 2};
+    AddHeading("overlap", NoteRange{2, 2});
+    app.Run(&TMain::CompactStore);
+    ASSERT_TRUE(app.failures.shown.empty());
+    EXPECT_EQ(app.StoreLines(), (std::vector<std::string>{"s1", "s2", "s2", "s3"}));
+    EXPECT_EQ(app.StoredNote(2), (std::vector<std::string>{"s2", "s3"}));
+}
+
 TEST_F(NoteStoreTest, ACompactionThatMeetsABrokenRangeChangesNothing) {
     FillStore(4);
     main.RangeOf(1) = NoteRange{3, 1};
