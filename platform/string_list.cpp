@@ -14,48 +14,56 @@ namespace {
 constexpr std::size_t BlockSize = 4096;
 constexpr char CtrlZ = 0x1A;
 
-// Bytes that end a line, end the text or are skipped.
-constexpr bool IsSpecial(char c) {
-    return c == '\r' || c == '\n' || c == CtrlZ || c == '\0';
+// The first byte in [i, end) that ends a line, ends the text or is skipped (CR,
+// LF, Ctrl+Z, NUL); `end` when there is none. Each search stops where the one
+// before found something, so a line is scanned a few times at memchr's speed.
+std::size_t NextSpecial(const char* data, std::size_t i, std::size_t end) {
+    std::size_t stop = end;
+    for (const char special : {'\n', '\r', CtrlZ, '\0'}) {
+        if (const void* p = std::memchr(data + i, special, stop - i))
+            stop = static_cast<std::size_t>(static_cast<const char*>(p) - data);
+    }
+    return stop;
 }
 
 // Splits `data` into lines by the reading rules of LoadFromBytes, appending to `out`.
 void ReadLines(std::string_view data, TStringList& out) {
+    const char* const bytes = data.data();
     std::size_t pos = 0;
     std::string line;
     bool inLine = false; // bytes of a line without its break have been seen
     auto finishLine = [&] {
-        out.Add(sjis::Cut(line));
-        line.clear();
+        line.resize(sjis::CutLength(line));
+        out.Add(std::move(line));
+        line = std::string();
         inLine = false;
     };
     while (pos < data.size()) {
         std::size_t usableEnd = data.size();
         if (data.size() - pos >= BlockSize) {
             // A full block: it is usable up to and including its last LF after the first byte.
-            const void* lf = ::memrchr(data.data() + pos + 1, '\n', BlockSize - 1);
+            const void* lf = ::memrchr(bytes + pos + 1, '\n', BlockSize - 1);
             if (!lf)
                 throw EStreamError(msg::LineTooLong);
-            usableEnd = static_cast<std::size_t>(static_cast<const char*>(lf) - data.data()) + 1;
+            usableEnd = static_cast<std::size_t>(static_cast<const char*>(lf) - bytes) + 1;
         }
         std::size_t i = pos;
         while (i < usableEnd) {
-            // The run of ordinary bytes up to the next byte with a meaning.
-            std::size_t j = i;
-            while (j < usableEnd && !IsSpecial(data[j]))
-                ++j;
+            // The run of ordinary bytes up to the next byte with a meaning; a line
+            // keeps one byte beyond 255, so that the cut can tell whether its last
+            // character is whole.
+            const std::size_t j = NextSpecial(bytes, i, usableEnd);
             if (j > i) {
                 inLine = true;
                 if (line.size() <= sjis::MaxLineBytes)
-                    line.append(data.data() + i,
-                                std::min(j - i, sjis::MaxLineBytes + 1 - line.size()));
+                    line.append(bytes + i, std::min(j - i, sjis::MaxLineBytes + 1 - line.size()));
             }
             if (j == usableEnd)
                 break;
-            const char c = data[j];
+            const char c = bytes[j];
             i = j + 1;
             if (c == '\r') {
-                if (i < usableEnd && data[i] == '\n')
+                if (i < usableEnd && bytes[i] == '\n')
                     ++i;
                 finishLine();
             } else if (c == '\n') {
