@@ -47,8 +47,9 @@ public:
     std::string FileName() const override { return fileName_; }
 
     // "description|pattern|..." as Qt name filters: "description (patterns)", the
-    // patterns of one entry separated by ";" becoming spaces and "*.*" meaning
-    // every file, as it did where these filters come from.
+    // patterns of one entry separated by ";" becoming spaces. "*.*" becomes "*":
+    // the program means every file by it, while on Linux it would match only
+    // names with a dot.
     static QStringList nameFilters(const std::string& filter);
 
 private:
