@@ -16,7 +16,6 @@ namespace {
 
 // Where one file of the set is written.
 struct Target {
-    DocumentFile file = DocumentFile::Outline;
     std::string formed;   // the name the program forms, for messages
     std::string path;     // the file that is replaced
     std::string temp;     // the temporary renamed over it
@@ -27,7 +26,6 @@ struct Target {
 
 Target ResolveTarget(IFileSystem& fs, const std::string& base, DocumentFile file) {
     Target t;
-    t.file = file;
     t.formed = FormedName(base, file);
     const std::string found = FindDocumentFile(fs, base, file);
     const int rc = FollowLinks(fs, found, t.path);
@@ -41,6 +39,9 @@ Target ResolveTarget(IFileSystem& fs, const std::string& base, DocumentFile file
         t.info = info;
         if (info.isFolder && t.resolveError == 0)
             t.resolveError = EISDIR;
+        // A file the user may not write to is not replaced behind its back.
+        if (t.resolveError == 0)
+            t.resolveError = -fs.CheckWritable(t.path);
     }
     t.temp = TemporaryFor(t.path);
     return t;
@@ -73,7 +74,7 @@ private:
 
 class SaveTransaction {
 public:
-    SaveTransaction(IFileSystem& fs, const std::string& base) : fs_(fs), base_(base) {
+    SaveTransaction(IFileSystem& fs, const std::string& base) : fs_(fs) {
         for (DocumentFile file : AllDocumentFiles)
             targets_.push_back(ResolveTarget(fs, base, file));
         marker_ = CommitMarkerFor(base);
@@ -179,7 +180,6 @@ private:
     }
 
     IFileSystem& fs_;
-    std::string base_;
     std::vector<Target> targets_;
     std::string marker_;
     std::vector<std::string> createdTemps_;

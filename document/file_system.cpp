@@ -97,6 +97,10 @@ public:
         return ::fstat(fd, &st) == 0 ? static_cast<long long>(st.st_size) : -errno;
     }
 
+    int CheckWritable(const std::string& path) override {
+        return Result(::access(path.c_str(), W_OK));
+    }
+
 private:
     IFileCalls& calls_ = SystemFileCalls();
 };

@@ -34,6 +34,8 @@ public:
     virtual int SyncFolder(const std::string& folder) = 0;
     // The size of an open file in bytes, or the negated error number.
     virtual long long FileSize(int fd) = 0;
+    // 0 when the user may write to the file at `path`, else the negated error number.
+    virtual int CheckWritable(const std::string& path) = 0;
 };
 
 // The real file system.
@@ -88,6 +90,7 @@ public:
     }
     int SyncFolder(const std::string& folder) override { return inner_.SyncFolder(folder); }
     long long FileSize(int fd) override { return inner_.FileSize(fd); }
+    int CheckWritable(const std::string& path) override { return inner_.CheckWritable(path); }
 
 private:
     IFileSystem& inner_;

@@ -54,6 +54,7 @@ public:
     int Chmod(const std::string&, unsigned) override { return -EROFS; }
     int Chown(const std::string&, unsigned, unsigned) override { return -EROFS; }
     int SyncFolder(const std::string&) override { return 0; }
+    int CheckWritable(const std::string&) override { return -EROFS; }
     long long FileSize(int fd) override {
         return static_cast<long long>(open_.at(static_cast<std::size_t>(fd)).data->size());
     }

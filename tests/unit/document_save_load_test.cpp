@@ -303,6 +303,30 @@ TEST_F(DocumentFilesTest, EverySaveFailureShowsItsMessageAndKeepsTheOldSet) {
     }
 }
 
+TEST_F(DocumentFilesTest, AReadOnlyFileOfTheSetIsNotWrittenOver) {
+    // As any user but the superuser sees it: a file without write permission.
+    FaultFileSystem fs;
+    fs.before = [](const FsCall& call) {
+        struct stat st {};
+        const bool readOnly = ::stat(call.path.c_str(), &st) == 0 && !(st.st_mode & 0222);
+        return call.op == FsCall::Op::CheckWritable && readOnly ? -EACCES : 0;
+    };
+    UseFileSystem use(fs);
+    for (const auto& [ext, message] : std::vector<std::pair<std::string, std::string>>{
+             {".Trr", msg::CannotCreateFile(base + ".Trr")},
+             {".Txt", msg::CannotCreateFile(base + ".Txt")},
+             {".DAT", msg::AccessDenied}}) {
+        WriteSet(base, WorkedExampleBytes);
+        ::chmod((base + ext).c_str(), 0444);
+        const std::vector<std::string> entries = folder.Entries();
+        Install(app, {{1, "new", {"new"}}});
+        EXPECT_EQ(Save(base), Shown(message)) << ext;
+        EXPECT_EQ(ReadSet(base), WorkedExampleBytes) << ext;
+        EXPECT_EQ(folder.Entries(), entries) << ext;
+        ::chmod((base + ext).c_str(), 0644);
+    }
+}
+
 TEST_F(DocumentFilesTest, AMissingFolderCannotBeCreatedIn) {
     Install(app, WorkedExample);
     EXPECT_EQ(Save(folder / "none/doc"), Shown(msg::CannotCreateFile(folder / "none/doc.Trr")));

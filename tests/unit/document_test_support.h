@@ -189,7 +189,8 @@ struct FsCall {
         Rename,
         Unlink,
         Chmod,
-        SyncFolder
+        SyncFolder,
+        CheckWritable
     };
     Op op;
     std::string path; // for a call on a descriptor, the path it was opened with
@@ -266,6 +267,11 @@ public:
         if (int rc = Check({FsCall::Op::SyncFolder, folder}))
             return rc;
         return ForwardingFileSystem::SyncFolder(folder);
+    }
+    int CheckWritable(const std::string& path) override {
+        if (int rc = Check({FsCall::Op::CheckWritable, path}))
+            return rc;
+        return ForwardingFileSystem::CheckWritable(path);
     }
 
     // Calls of one kind whose path contains `part`.
