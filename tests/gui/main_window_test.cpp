@@ -218,6 +218,8 @@ TEST_F(MainWindowTest, TabOrderRunsFromTheNoteToThePathFieldToTheOutline) {
     EXPECT_EQ(window().note().Text(), "\t");
 
     path().setFocus(Qt::OtherFocusReason);
+    type(QStringLiteral("x"));
+    EXPECT_EQ(path().toPlainText(), QStringLiteral("NewFile")) << "the path field is read-only";
     key(Qt::Key_Tab);
     EXPECT_EQ(focused(), &tree());
     key(Qt::Key_Tab);
@@ -383,6 +385,39 @@ TEST_F(MainWindowTest, ActivatingTheWindowAgainIsNoEnter) {
     path().setFocus(Qt::OtherFocusReason);
     tree().setFocus(Qt::TabFocusReason);
     EXPECT_GT(storeLines(), lines) << "focus from another control is an enter";
+}
+
+TEST_F(MainWindowTest, TheOutlineRedrawsWhenTheModelChangesAndHighlightsTheSelectedRow) {
+    twoHeadings();
+    const auto highlighted = [&](int row) {
+        const QImage image = tree().viewport()->grab().toImage();
+        const QColor navy(0, 0, 128);
+        for (int y = row * OutlineView::RowHeight; y < (row + 1) * OutlineView::RowHeight; ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (image.pixelColor(x, y) == navy)
+                    return true;
+        return false;
+    };
+    EXPECT_FALSE(highlighted(0));
+    EXPECT_TRUE(highlighted(1));
+
+    struct PaintCounter : QObject {
+        int paints = 0;
+        bool eventFilter(QObject*, QEvent* e) override {
+            paints += e->type() == QEvent::Paint;
+            return false;
+        }
+    } counter;
+    tree().viewport()->installEventFilter(&counter);
+    QCoreApplication::processEvents();
+    counter.paints = 0;
+    main().olTree.Items(1).SetText("renamed");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return counter.paints > 0; }, 2000));
+    tree().viewport()->removeEventFilter(&counter);
+
+    clickRow(0);
+    EXPECT_TRUE(highlighted(0));
+    EXPECT_FALSE(highlighted(1));
 }
 
 TEST_F(MainWindowTest, TheHighlightedRowIsKeptInView) {
