@@ -7,6 +7,7 @@
 #include "gui_support.h"
 #include "platform/errors.h"
 #include "platform/memory_env.h"
+#include "qt/qt_platform.h"
 #include "qt/sjis_text.h"
 #include "tests/support/memo_contract.h"
 
@@ -24,14 +25,21 @@ namespace {
 
 using moriso::fromSjis;
 
-// The editor under test is the real widget; its clipboard is the in-memory one,
-// so each case sees exactly the bytes the editor hands over (the system
-// clipboard's own conversions are tested with the window).
-class QtMemoHarness {
+// The system clipboard, emptied between cases.
+class SystemClipboard : public moriso::QtClipboard {
+public:
+    void Empty() { QGuiApplication::clipboard()->clear(); }
+};
+
+// The editor under test is the real widget, over the in-memory clipboard (each
+// case sees exactly the bytes the editor hands over) or the system clipboard
+// (the same cases through QClipboard's conversions).
+template <class Clipboard> class QtMemoHarnessOver {
 public:
     static constexpr bool canInjectUnicode = true;
 
-    QtMemoHarness() {
+    QtMemoHarnessOver() {
+        clipboard_.Empty();
         auto* layout = new QVBoxLayout(&window_);
         edit_ = new QPlainTextEdit;
         other_ = new QLineEdit;
@@ -85,13 +93,17 @@ private:
     QWidget window_;
     QPlainTextEdit* edit_;
     QLineEdit* other_;
-    moriso::MemoryClipboard clipboard_;
+    Clipboard clipboard_;
     std::unique_ptr<moriso::QtMemo> memo_;
 };
 
+using QtMemoHarness = QtMemoHarnessOver<moriso::MemoryClipboard>;
+using QtMemoSystemClipboardHarness = QtMemoHarnessOver<SystemClipboard>;
+using QtMemoHarnesses = ::testing::Types<QtMemoHarness, QtMemoSystemClipboardHarness>;
+
 } // namespace
 
-INSTANTIATE_TYPED_TEST_SUITE_P(Qt, MemoContract, ::testing::Types<QtMemoHarness>);
+INSTANTIATE_TYPED_TEST_SUITE_P(Qt, MemoContract, QtMemoHarnesses);
 
 namespace {
 

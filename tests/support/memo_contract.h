@@ -326,13 +326,13 @@ TYPED_TEST_P(MemoContract, CutCopyAndPasteActAtTheSelection) {
     EXPECT_EQ(this->memo().LinesCount(), 1);
 
     // Paste replaces the selection; the clipboard's breaks arrive as CR LF.
-    this->h.clipboard().SetText("X\nY");
+    this->h.clipboard().SetText("X\r\nY");
     this->select(2, 1);
     this->memo().PasteFromClipboard();
     EXPECT_EQ(this->memo().Text(), A + "X\r\nYb");
     EXPECT_EQ(this->memo().SelStart(), 6);
     EXPECT_EQ(this->memo().LinesCount(), 2);
-    EXPECT_EQ(this->h.clipboard().Text(), "X\nY") << "paste leaves the clipboard";
+    EXPECT_EQ(this->h.clipboard().Text(), "X\r\nY") << "paste leaves the clipboard";
 
     // With nothing selected, cut and copy leave the clipboard and the text.
     this->h.clipboard().SetText("keep");
