@@ -223,6 +223,10 @@ std::string LineSpan(int first, int last) {
                          : "lines " + std::to_string(first) + "-" + std::to_string(last);
 }
 
+std::string Counted(long n, const std::string& what) {
+    return std::to_string(n) + " " + what + (n == 1 ? "" : "s");
+}
+
 int Check(const std::string& argument) {
     const std::string base = BaseFromArgument(argument);
     IFileSystem& fs = SystemFileSystem();
@@ -307,7 +311,7 @@ int Check(const std::string& argument) {
         for (const Span& span : spans) {
             if (span.start > covered)
                 problem("unused: " + LineSpan(covered + 1, span.start) + " of " + lineFile +
-                        " belong to no heading");
+                        (span.start == covered + 1 ? " belongs" : " belong") + " to no heading");
             else if (span.start < covered)
                 problem("overlap: headings " + std::to_string(coveringHeading) + " and " +
                         std::to_string(span.heading) + " share " +
@@ -319,17 +323,17 @@ int Check(const std::string& argument) {
         }
         if (lineCount > covered)
             problem("unused: " + LineSpan(covered + 1, lineCount) + " of " + lineFile +
-                    " belong to no heading");
+                    (lineCount == covered + 1 ? " belongs" : " belong") + " to no heading");
 
-        FileInfo info;
         const std::string& rangeFile = names[static_cast<int>(DocumentFile::Ranges)];
         if (ReadAll(fs, rangeFile, bytes) == 0 &&
             bytes.size() > static_cast<std::size_t>(headings) * 4)
-            report.push_back("extra: " + rangeFile + " holds " + std::to_string(bytes.size() / 4) +
-                             " records for " + std::to_string(headings) + " headings");
+            report.push_back("extra: " + rangeFile + " holds " +
+                             Counted(static_cast<long>(bytes.size() / 4), "record") + " for " +
+                             Counted(headings, "heading"));
         if (problems == 0)
-            report.push_back("clean: " + std::to_string(headings) + " headings, " +
-                             std::to_string(lineCount) + " note lines");
+            report.push_back("clean: " + Counted(headings, "heading") + ", " +
+                             Counted(lineCount, "note line"));
     }
     if (problems > 0)
         report.push_back("problems: " + std::to_string(problems));

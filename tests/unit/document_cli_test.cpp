@@ -175,6 +175,18 @@ TEST_F(CliTest, CheckNamesFilesFoundUnderOtherLetterCases) {
                          ".Txt as MEMO.txt\nclean: 3 headings, 3 note lines\n");
 }
 
+TEST_F(CliTest, CheckFinishesAnInterruptedSaveAsTheProgramDoes) {
+    // A save stopped after its commit: the marker and the new line file still waiting.
+    WriteSet(base, {"A\r\n", "old\r\n", Records({{0, 1}})});
+    WriteBytes(folder / ("." + MemoFolder + ".Txt.moriso-tmp"), "A\r\n");
+    WriteBytes(folder / ("." + MemoFolder + ".moriso-commit"), "");
+    const Result r = Run({"check", base});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "completed: an interrupted save of " + base +
+                         " was finished\nclean: 1 heading, 1 note line\n");
+    EXPECT_EQ(ReadBytes(base + ".Txt"), "A\r\n");
+}
+
 TEST_F(CliTest, HelpAndWrongCalls) {
     for (const auto& args :
          std::vector<std::vector<std::string>>{{"--help"},
