@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 
@@ -37,7 +38,14 @@ QString fromSjis(std::string_view sjis) {
 
 std::string toSjis(QStringView text) {
     const QByteArray utf8 = text.toUtf8();
-    return cp932::FromUtf8(std::string_view(utf8.data(), static_cast<std::size_t>(utf8.size())));
+    std::string sjis =
+        cp932::FromUtf8(std::string_view(utf8.data(), static_cast<std::size_t>(utf8.size())));
+    // Ctrl+Z marks the end of a document's files: a note holding one would save
+    // a document that no longer reads back. It can only arrive pasted, and reads
+    // as "?" like any other character a document cannot hold. (0x1A is never the
+    // second byte of a double-byte character.)
+    std::replace(sjis.begin(), sjis.end(), '\x1a', '?');
+    return sjis;
 }
 
 SjisChar sjisCharAt(QStringView text, qsizetype i) {

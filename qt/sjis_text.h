@@ -14,7 +14,8 @@
 namespace moriso {
 
 QString fromSjis(std::string_view sjis);
-// Code page 932 bytes of `text`; "?" for each character the code page cannot hold.
+// Code page 932 bytes of `text`; "?" for each character the code page cannot
+// hold, and for Ctrl+Z (U+001A), which would end a document's file.
 std::string toSjis(QStringView text);
 
 // Bytes of the character that starts at `text[i]` (1 or 2), and how many UTF-16

@@ -134,6 +134,14 @@ TEST_F(QtMemoTest, CodePage932ExtensionsAndTrailBytesSurviveTheWidget) {
     }
 }
 
+TEST_F(QtMemoTest, APastedCtrlZLeavesTheEditorAsQuestionMark) {
+    // A Ctrl+Z byte in a note would end the saved line file there.
+    h.edit().insertPlainText(QString::fromUtf8("a\x1a"
+                                               "b"));
+    EXPECT_EQ(memo().Text(), "a?b");
+    EXPECT_EQ(memo().Line(0), "a?b");
+}
+
 TEST_F(QtMemoTest, ByteOffsetsMapOntoCharactersOfEveryWidth) {
     // Half-width katakana (1 byte), e-acute and an emoji (1 byte each as "?", the
     // emoji two UTF-16 units), あ (2 bytes), a line break (2 bytes, one unit).
