@@ -152,23 +152,29 @@ void TMain::ShowNote() {
 void TMain::CompactStore() {
     // Every range is checked before anything moves: a range that reaches past the
     // store, or more lines than a store holds, fails the compaction with every
-    // range and line as they were.
+    // range and line as they were. The ranges are read once, into one contiguous
+    // list, since they lie scattered in memory.
+    struct Placed {
+        NoteRange* range;
+        std::int16_t start;
+        std::int16_t count;
+    };
     const std::int32_t count = olTree.ItemCount();
     TStringList& old = *NoteStore;
-    std::vector<NoteRange*> ranges;
+    std::vector<Placed> ranges;
     ranges.reserve(static_cast<std::size_t>(count > 0 ? count : 0));
     long long total = 0;
-    for (std::int32_t i = 1; i <= count; ++i) {
-        NoteRange* range = AttachedRange(*this, i);
+    olTree.ForEachItem([&](TOutlineNode& heading) {
+        auto* range = static_cast<NoteRange*>(heading.Data());
         if (!range)
-            continue;
+            return;
         if (range->Count > 0) {
             if (range->Start < 0 || range->Start + range->Count > old.Count())
                 throw EListError(msg::ListIndex);
             total += range->Count;
         }
-        ranges.push_back(range);
-    }
+        ranges.push_back({range, range->Start, range->Count});
+    });
     if (total > TStringList::MaxCount)
         throw EListError(msg::ListIndex);
 
@@ -177,10 +183,10 @@ void TMain::CompactStore() {
     auto fresh = std::make_unique<TStringList>();
     fresh->Reserve(static_cast<int>(total));
     std::vector<std::int32_t> movedTo(static_cast<std::size_t>(old.Count()), -1);
-    for (NoteRange* range : ranges) {
+    for (const Placed& placed : ranges) {
         const auto start = static_cast<std::int16_t>(fresh->Count());
-        for (int j = 0; j < range->Count; ++j) {
-            const int line = range->Start + j;
+        for (int j = 0; j < placed.count; ++j) {
+            const int line = placed.start + j;
             std::int32_t& moved = movedTo[static_cast<std::size_t>(line)];
             if (moved >= 0) {
                 fresh->Add(fresh->Strings(moved));
@@ -189,7 +195,7 @@ void TMain::CompactStore() {
                 fresh->Add(old.Extract(line));
             }
         }
-        range->Start = start;
+        placed.range->Start = start;
     }
     NoteStore = std::move(fresh);
 }

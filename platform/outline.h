@@ -132,6 +132,25 @@ public:
     // marks or the selection. For views only; never for the program's logic.
     std::function<void()> OnChanged;
 
+    // Calls `visit(heading)` for every heading in item order, 1 to ItemCount. Walks
+    // over all headings should use it: it fetches the headings' memory ahead of
+    // the visit. `visit` must not add, remove or move headings.
+    template <typename Visit> void ForEachItem(Visit&& visit) {
+        EnsureIndex();
+        constexpr std::size_t Ahead = 8;
+        const std::size_t count = index_.size();
+        for (std::size_t i = 1; i < count; ++i) {
+            if (i + Ahead < count)
+                __builtin_prefetch(index_[i + Ahead]);
+            if (i + Ahead / 2 < count) {
+                const TOutlineNode* soon = index_[i + Ahead / 2];
+                __builtin_prefetch(soon->data_);
+                __builtin_prefetch(soon->text_.data());
+            }
+            visit(*index_[i]);
+        }
+    }
+
     // The keyboard focus has moved to the outline from another control: fires OnEnter.
     void Enter();
 

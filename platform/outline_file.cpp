@@ -121,8 +121,7 @@ std::string OutlineFileBytes(TOutline& outline,
     // In heading order a heading's parent is on the path to the heading before it,
     // so the path gives every heading's depth without walking up from each.
     std::vector<const TOutlineNode*> path;
-    for (std::int32_t i = 1; i <= count; ++i) {
-        const TOutlineNode& node = outline.Items(i);
+    outline.ForEachItem([&](const TOutlineNode& node) {
         while (!path.empty() && path.back() != node.Parent())
             path.pop_back();
         out.append(path.size(), Tab);
@@ -136,7 +135,7 @@ std::string OutlineFileBytes(TOutline& outline,
         out += "\r\n";
         if (visit)
             visit(node);
-    }
+    });
     return out;
 }
 
