@@ -2,9 +2,7 @@
 // What the benchmarks share: TMain over in-memory parts, a clock, medians, and a
 // reference figure for this machine's memory caches.
 
-#include "app/main.h"
-#include "platform/memory_env.h"
-#include "platform/memory_memo.h"
+#include "app/memory_window.h"
 
 #include <algorithm>
 #include <chrono>
@@ -16,25 +14,7 @@
 namespace moriso::bench {
 
 // TMain over in-memory parts, started as the window starts it.
-struct Rig {
-    MemoryFocus focus;
-    MemoryClipboard clipboard;
-    MemoryMemo note{clipboard, focus};
-    MemoryPathField path;
-    MemoryFileDialog openDialog;
-    MemoryFileDialog saveDialog;
-    MemoryMessageDialog messages;
-    MemoryBeep beep;
-    MemoryScreenCursor cursor;
-    MemoryFailureDisplay failures;
-    MemoryHelp help;
-    MemoryMainWindow window;
-    TMain main{TMainComponents{note, path, openDialog, saveDialog, messages, beep, cursor, failures,
-                               help, window}};
-
-    Rig() { main.FormCreate(); }
-    ~Rig() { main.FormDestroy(); }
-
+struct Rig : MemoryWindow {
     // Top-level headings with empty notes until the outline holds `count`.
     void GrowTo(std::int32_t count) {
         while (main.olTree.ItemCount() < count)

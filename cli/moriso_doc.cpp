@@ -2,14 +2,12 @@
 // LoadDocument over in-memory parts, so that what it shows is what the window
 // would hold.
 
-#include "app/main.h"
+#include "app/memory_window.h"
 #include "cli/json_text.h"
 #include "document/file_names.h"
 #include "document/file_system.h"
 #include "platform/cp932.h"
 #include "platform/errors.h"
-#include "platform/memory_env.h"
-#include "platform/memory_memo.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -78,17 +76,10 @@ int Usage(const char* text) {
 // The program's state after LoadDocument, over in-memory parts.
 class LoadedProgram {
 public:
-    LoadedProgram()
-        : main(TMainComponents{note, path, openDialog, saveDialog, messages, beep, cursor, failures,
-                               help, window}) {
-        main.FormCreate();
-    }
-    ~LoadedProgram() { main.FormDestroy(); }
-
     // The message of the failure, empty when the document loaded.
     std::string Load(const std::string& base) {
         try {
-            main.LoadDocument(base);
+            program.main.LoadDocument(base);
             return {};
         } catch (const std::bad_alloc&) {
             return msg::OutOfMemory;
@@ -97,19 +88,8 @@ public:
         }
     }
 
-    MemoryFocus focus;
-    MemoryClipboard clipboard;
-    MemoryMemo note{clipboard, focus, MemoryFocus::Control::Note};
-    MemoryPathField path;
-    MemoryFileDialog openDialog;
-    MemoryFileDialog saveDialog;
-    MemoryMessageDialog messages;
-    MemoryBeep beep;
-    MemoryScreenCursor cursor;
-    MemoryFailureDisplay failures;
-    MemoryHelp help;
-    MemoryMainWindow window;
-    TMain main;
+    MemoryWindow program;
+    TMain& main = program.main;
 };
 
 // Each heading's level, in heading order. In pre-order a heading's parent is on

@@ -4,20 +4,8 @@
 
 namespace moriso {
 
-TMainComponents MemoryApp::Components() {
-    return TMainComponents{note, path,   openDialog, saveDialog, messages,
-                           beep, cursor, failures,   help,       window};
-}
-
-MemoryApp::MemoryApp() : main(Components()) {
-    focus.onTreeEnter = [this] { main.olTree.Enter(); };
-    Run(&TMain::FormCreate);
+MemoryApp::MemoryApp() {
     note.SetFocus();
-}
-
-MemoryApp::~MemoryApp() {
-    Run(&TMain::FormDestroy);
-    focus.onTreeEnter = nullptr;
 }
 
 void MemoryApp::Run(void (TMain::*handler)()) {

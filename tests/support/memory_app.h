@@ -1,8 +1,7 @@
 #pragma once
-// MemoryApp: the whole program over in-memory parts. It owns one of each
-// component TMain needs and a TMain over them; construction runs FormCreate and
-// gives the note editor the focus, as the first showing of the window does;
-// destruction runs FormDestroy. The user's actions below each run through
+// MemoryApp: the whole program over in-memory parts (a MemoryWindow) with the
+// user's actions; construction also gives the note editor the focus, as the
+// first showing of the window does. The user's actions below each run through
 // RunGuarded like the real window's events, so a failure reaches `failures`
 // (as the message box would show it, with "。") and the test goes on.
 //
@@ -12,9 +11,7 @@
 //   app.ClickItem(2);
 //   EXPECT_EQ(app.Caption(2), "first line");
 
-#include "app/main.h"
-#include "platform/memory_env.h"
-#include "platform/memory_memo.h"
+#include "app/memory_window.h"
 
 #include <cstdint>
 #include <functional>
@@ -23,27 +20,9 @@
 
 namespace moriso {
 
-class MemoryApp {
+class MemoryApp : public MemoryWindow {
 public:
     MemoryApp();
-    ~MemoryApp();
-    MemoryApp(const MemoryApp&) = delete;
-    MemoryApp& operator=(const MemoryApp&) = delete;
-
-    // Components, in the order they are built; `main` is built last and goes first.
-    MemoryFocus focus;
-    MemoryClipboard clipboard;
-    MemoryMemo note{clipboard, focus, MemoryFocus::Control::Note};
-    MemoryPathField path;
-    MemoryFileDialog openDialog;
-    MemoryFileDialog saveDialog;
-    MemoryMessageDialog messages;
-    MemoryBeep beep;
-    MemoryScreenCursor cursor;
-    MemoryFailureDisplay failures;
-    MemoryHelp help;
-    MemoryMainWindow window;
-    TMain main;
 
     // A handler of TMain run as an event: a menu item, a shortcut or a button.
     void Run(void (TMain::*handler)());
@@ -76,9 +55,6 @@ public:
     int RowOf(std::int32_t item);
     // "caption@level" for every heading in item order, space-separated.
     std::string Outline();
-
-private:
-    TMainComponents Components();
 };
 
 } // namespace moriso

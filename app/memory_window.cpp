@@ -1,0 +1,19 @@
+#include "app/memory_window.h"
+
+#include "app/guard.h"
+
+namespace moriso {
+
+MemoryWindow::MemoryWindow()
+    : main(TMainComponents{note, path, openDialog, saveDialog, messages, beep, cursor, failures,
+                           help, window}) {
+    focus.onTreeEnter = [this] { main.olTree.Enter(); };
+    RunGuarded(failures, [this] { main.FormCreate(); });
+}
+
+MemoryWindow::~MemoryWindow() {
+    RunGuarded(failures, [this] { main.FormDestroy(); });
+    focus.onTreeEnter = nullptr;
+}
+
+} // namespace moriso

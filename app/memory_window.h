@@ -1,0 +1,37 @@
+#pragma once
+// MemoryWindow: the program without a toolkit. It owns one in-memory part for
+// each component TMain needs and a TMain over them, wired as the real window
+// wires them: moving the focus to the outline fires its OnEnter. Construction
+// runs FormCreate, destruction FormDestroy. Tests, benchmarks and moriso-doc
+// run the program's own code through it.
+
+#include "app/main.h"
+#include "platform/memory_env.h"
+#include "platform/memory_memo.h"
+
+namespace moriso {
+
+class MemoryWindow {
+public:
+    MemoryWindow();
+    ~MemoryWindow();
+    MemoryWindow(const MemoryWindow&) = delete;
+    MemoryWindow& operator=(const MemoryWindow&) = delete;
+
+    // Components, in the order they are built; `main` is built last and goes first.
+    MemoryFocus focus;
+    MemoryClipboard clipboard;
+    MemoryMemo note{clipboard, focus, MemoryFocus::Control::Note};
+    MemoryPathField path;
+    MemoryFileDialog openDialog;
+    MemoryFileDialog saveDialog;
+    MemoryMessageDialog messages;
+    MemoryBeep beep;
+    MemoryScreenCursor cursor;
+    MemoryFailureDisplay failures;
+    MemoryHelp help;
+    MemoryMainWindow window;
+    TMain main;
+};
+
+} // namespace moriso
