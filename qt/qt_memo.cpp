@@ -26,16 +26,7 @@ QString widgetText(std::string_view bytes) {
 // Bytes from widget text whose line breaks are "\n" or U+2029.
 std::string bytesOf(QString text) {
     text.replace(QChar::ParagraphSeparator, QChar(u'\n'));
-    const std::string sjis = toSjis(text);
-    std::string out;
-    out.reserve(sjis.size() + sjis.size() / 16);
-    // A trail byte is never 0x0A, so every LF byte is a line break.
-    for (const char c : sjis) {
-        if (c == '\n')
-            out += '\r';
-        out += c;
-    }
-    return out;
+    return toSjisCrLf(text);
 }
 
 // The editor's own clipboard keys (Ctrl+Insert, Shift+Insert, Shift+Delete) take

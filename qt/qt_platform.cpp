@@ -57,15 +57,7 @@ bool QtClipboard::HasText() const {
 }
 
 std::string QtClipboard::Text() const {
-    const std::string sjis = toSjis(lineFeeds(QGuiApplication::clipboard()->text()));
-    std::string out;
-    out.reserve(sjis.size() + sjis.size() / 16);
-    for (const char c : sjis) {
-        if (c == '\n')
-            out += '\r';
-        out += c;
-    }
-    return out;
+    return toSjisCrLf(lineFeeds(QGuiApplication::clipboard()->text()));
 }
 
 void QtClipboard::SetText(const std::string& sjis) {

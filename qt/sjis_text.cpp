@@ -48,6 +48,19 @@ std::string toSjis(QStringView text) {
     return sjis;
 }
 
+std::string toSjisCrLf(QStringView text) {
+    const std::string sjis = toSjis(text);
+    std::string out;
+    out.reserve(sjis.size() + sjis.size() / 16);
+    // A trail byte is never 0x0A, so every LF byte is a line break.
+    for (const char c : sjis) {
+        if (c == '\n')
+            out += '\r';
+        out += c;
+    }
+    return out;
+}
+
 SjisChar sjisCharAt(QStringView text, qsizetype i) {
     const char16_t c = text[i].unicode();
     if (c == u'\n')

@@ -18,6 +18,9 @@ QString fromSjis(std::string_view sjis);
 // hold, and for Ctrl+Z (U+001A), which would end a document's file.
 std::string toSjis(QStringView text);
 
+// toSjis of text whose line breaks are "\n", each break leaving as CR LF.
+std::string toSjisCrLf(QStringView text);
+
 // Bytes of the character that starts at `text[i]` (1 or 2), and how many UTF-16
 // units it spans (2 for a surrogate pair, else 1). A line feed counts 2 bytes:
 // it leaves the widget as CR LF.
