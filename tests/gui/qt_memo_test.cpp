@@ -36,8 +36,6 @@ public:
 // (the same cases through QClipboard's conversions).
 template <class Clipboard> class QtMemoHarnessOver {
 public:
-    static constexpr bool canInjectUnicode = true;
-
     QtMemoHarnessOver() {
         clipboard_.Empty();
         auto* layout = new QVBoxLayout(&window_);
@@ -132,6 +130,19 @@ TEST_F(QtMemoTest, CodePage932ExtensionsAndTrailBytesSurviveTheWidget) {
         memo().SetSelStart(static_cast<int>(text.size()) + 2);
         EXPECT_EQ(memo().SelStart(), static_cast<int>(text.size()) + 2);
     }
+}
+
+TEST_F(QtMemoTest, CharactersOutsideCodePage932ReadAsQuestionMarks) {
+    // "a", e with acute, "b", an emoji outside the BMP, あ
+    h.typeUnicode("a\xc3\xa9"
+                  "b\xf0\x9f\x98\x80\xe3\x81\x82");
+    EXPECT_EQ(memo().Text(), "a?b?" + A);
+    EXPECT_EQ(memo().Line(0), "a?b?" + A);
+    EXPECT_EQ(memo().SelStart(), 6);
+    memo().SetSelStart(3);
+    memo().SetSelLength(1);
+    memo().CopyToClipboard();
+    EXPECT_EQ(h.clipboard().Text(), "?");
 }
 
 TEST_F(QtMemoTest, APastedCtrlZLeavesTheEditorAsQuestionMark) {

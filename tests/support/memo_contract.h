@@ -17,11 +17,6 @@
 //   void focusElsewhere();                the user moves the focus to another control
 //   bool hasFocus();                      whether the editor has the keyboard focus, as the
 //                                         toolkit itself tells it (not through memo())
-//   static constexpr bool canInjectUnicode;
-//   void typeUnicode(const std::string& utf8);
-//                                         the user types characters given as UTF-8, some of
-//                                         which code page 932 cannot hold; only called when
-//                                         canInjectUnicode is true
 //
 // Texts are code page 932 bytes; offsets count bytes, a double-byte character
 // and a line break two each.
@@ -417,23 +412,6 @@ TYPED_TEST_P(MemoContract, LinesBeyondTheCapacityAreRefused) {
               "line " + std::to_string(moriso::TStringList::MaxCount - 1));
 }
 
-TYPED_TEST_P(MemoContract, CharactersOutsideCodePage932ReadAsQuestionMarks) {
-    if constexpr (!TypeParam::canInjectUnicode) {
-        GTEST_SKIP() << "this editor holds code page 932 bytes only";
-    } else {
-        using namespace moriso::memo_contract;
-        // "a", e with acute, "b", an emoji outside the BMP, あ
-        this->h.typeUnicode("a\xc3\xa9"
-                            "b\xf0\x9f\x98\x80\xe3\x81\x82");
-        EXPECT_EQ(this->memo().Text(), "a?b?" + A);
-        EXPECT_EQ(this->memo().Line(0), "a?b?" + A);
-        EXPECT_EQ(this->memo().SelStart(), 6);
-        this->select(3, 1);
-        this->memo().CopyToClipboard();
-        EXPECT_EQ(this->h.clipboard().Text(), "?");
-    }
-}
-
 REGISTER_TYPED_TEST_SUITE_P(MemoContract, LinesCountCountsHardLinesAndLineBreaksBecomeCrLf,
                             LineIsCutAt255BytesWithoutSplittingADoubleByteCharacter,
                             SetLinesEndsEveryLineWithCrLfAndClearsTheMark,
@@ -442,5 +420,5 @@ REGISTER_TYPED_TEST_SUITE_P(MemoContract, LinesCountCountsHardLinesAndLineBreaks
                             ChangingWordWrapRecreatesTheEditorAndKeepsTheFocus,
                             SelectionCountsBytesAndStopsAtCharacterStarts,
                             CutCopyAndPasteActAtTheSelection, TabAndEnterAreTypedIntoTheText,
-                            SetFocusTakesTheFocusOnlyWhileVisible, LinesBeyondTheCapacityAreRefused,
-                            CharactersOutsideCodePage932ReadAsQuestionMarks);
+                            SetFocusTakesTheFocusOnlyWhileVisible,
+                            LinesBeyondTheCapacityAreRefused);

@@ -24,8 +24,6 @@ struct MemoryMemoHarness {
     void type(const std::string& sjis) { editor.Type(sjis); }
     void focusElsewhere() { focus.SetFocus(MemoryFocus::Control::Path); }
     bool hasFocus() const { return focus.Focused() == MemoryFocus::Control::Note; }
-    static constexpr bool canInjectUnicode = false;
-    void typeUnicode(const std::string&) {}
 };
 
 } // namespace
