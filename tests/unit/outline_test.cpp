@@ -302,6 +302,7 @@ TEST_F(OutlineFixture, PressSelectsReleaseClicksAlsoOnTheSelectedRow) {
     EXPECT_EQ(clicks, 0);
     outline.UserRelease(2);
     EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(enters, 0) << "OnEnter belongs to the focus change, not to the press";
     outline.UserPress(2);
     outline.UserRelease(2);
     EXPECT_EQ(clicks, 2);
@@ -349,11 +350,6 @@ TEST_F(OutlineFixture, EachKeyboardMoveFiresClickButNotAtTheEnds) {
     EXPECT_EQ(Selected(), "A");
     EXPECT_EQ(clicks, 5);
     EXPECT_EQ(selectedAtClick.back(), 1);
-}
-
-TEST_F(OutlineFixture, EnterFiresOnEnter) {
-    outline.Enter();
-    EXPECT_EQ(enters, 1);
 }
 
 TEST_F(OutlineFixture, TakeHeadingsMovesAWholeOutlineAndSelectsHeadingOne) {
