@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QTest>
 #include <QTimer>
@@ -71,6 +72,32 @@ std::shared_ptr<bool> answerNextModal(std::function<void(T&)> answer, int timeou
     });
     timer->start();
     return answered;
+}
+
+// What a user types, arriving at `target`: Tab and Enter as their keys, ASCII as
+// key presses, every other character through the input method, as Japanese is typed.
+inline void typeInto(QWidget* target, const QString& text) {
+    QString pending;
+    const auto commit = [&] {
+        if (pending.isEmpty())
+            return;
+        QInputMethodEvent event;
+        event.setCommitString(pending);
+        QApplication::sendEvent(target, &event);
+        pending.clear();
+    };
+    for (const QChar c : text) {
+        if (c == u'\t' || c == u'\n') {
+            commit();
+            QTest::keyClick(target, c == u'\t' ? Qt::Key_Tab : Qt::Key_Return);
+        } else if (c.unicode() < 0x80) {
+            commit();
+            QTest::keyClicks(target, QString(c));
+        } else {
+            pending += c;
+        }
+    }
+    commit();
 }
 
 // Types `path` into a file dialog's name field and confirms it, as a user would

@@ -65,32 +65,11 @@ protected:
         ASSERT_NE(b, nullptr) << button;
         QTest::mouseClick(b, Qt::LeftButton);
     }
-    // What the user types arrives at the focused control: ASCII as keys, other
-    // characters through the input method, as Japanese is typed.
+    // What the user types arrives at the focused control.
     void type(const QString& text) {
         QWidget* target = focused();
         ASSERT_NE(target, nullptr);
-        QString pending;
-        const auto commit = [&] {
-            if (pending.isEmpty())
-                return;
-            QInputMethodEvent event;
-            event.setCommitString(pending);
-            QApplication::sendEvent(target, &event);
-            pending.clear();
-        };
-        for (const QChar c : text) {
-            if (c == u'\n') {
-                commit();
-                QTest::keyClick(target, Qt::Key_Return);
-            } else if (c.unicode() < 0x80) {
-                commit();
-                QTest::keyClicks(target, QString(c));
-            } else {
-                pending += c;
-            }
-        }
-        commit();
+        gui::typeInto(target, text);
     }
     void key(Qt::Key k, Qt::KeyboardModifiers mods = Qt::NoModifier) {
         QTest::keyClick(focused(), k, mods);

@@ -65,27 +65,7 @@ public:
 private:
     void typeText(const QString& text) {
         edit_->setFocus();
-        QString pending;
-        const auto commit = [&] {
-            if (pending.isEmpty())
-                return;
-            QInputMethodEvent event;
-            event.setCommitString(pending);
-            QApplication::sendEvent(edit_, &event);
-            pending.clear();
-        };
-        for (const QChar c : text) {
-            if (c == u'\t' || c == u'\n') {
-                commit();
-                QTest::keyClick(edit_, c == u'\t' ? Qt::Key_Tab : Qt::Key_Return);
-            } else if (c.unicode() < 0x80) {
-                commit();
-                QTest::keyClicks(edit_, QString(c));
-            } else {
-                pending += c;
-            }
-        }
-        commit();
+        moriso::gui::typeInto(edit_, text);
     }
 
     QWidget window_;
