@@ -15,6 +15,7 @@ for src in fuzz/*.cpp; do
   targets+=("fuzz_$(basename "$src" .cpp)")
 done
 
+scripts/install-deps.sh clang libclang-rt-14-dev
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz --target "${targets[@]}"
 
