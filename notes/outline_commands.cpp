@@ -42,6 +42,15 @@ std::vector<TOutlineNode*> Subtree(TOutlineNode& top) {
     return nodes;
 }
 
+// A document holds at most MaxHeadings headings: a command that would add one
+// more beeps and changes nothing.
+bool RefusedAtHeadingLimit(TMain& main) {
+    if (main.olTree.ItemCount() < TMain::MaxHeadings)
+        return false;
+    main.parts.beep.Beep();
+    return true;
+}
+
 bool IsOnlyTopLevelHeading(TOutlineNode& node) {
     return node.Level() == 1 && node.Index() == 1 && node.IsLastChild();
 }
@@ -49,10 +58,8 @@ bool IsOnlyTopLevelHeading(TOutlineNode& node) {
 } // namespace
 
 void TMain::mnInsNodeClick() {
-    if (olTree.ItemCount() >= MaxHeadings) {
-        parts.beep.Beep();
+    if (RefusedAtHeadingLimit(*this))
         return;
-    }
     CommitNote(olTree.SelectedItem());
     moNote.Clear();
     WithEditorRestored(*this, [this] {
@@ -67,10 +74,8 @@ void TMain::mnInsNodeClick() {
 }
 
 void TMain::mnAddNodeClick() {
-    if (olTree.ItemCount() >= MaxHeadings) {
-        parts.beep.Beep();
+    if (RefusedAtHeadingLimit(*this))
         return;
-    }
     CommitNote(olTree.SelectedItem());
     moNote.Clear();
     WithEditorRestored(*this, [this] {
@@ -131,10 +136,8 @@ void TMain::mnPasteClick() {
 }
 
 void TMain::mnSplitClick() {
-    if (olTree.ItemCount() >= MaxHeadings) {
-        parts.beep.Beep();
+    if (RefusedAtHeadingLimit(*this))
         return;
-    }
     // What a failed split puts back: the split heading, selected, with its note in
     // the editor as it was before the command.
     const std::int32_t selected = olTree.SelectedItem();
