@@ -4,7 +4,7 @@
 // the command where they happen and reach the failure display.
 
 #include "app/main.h"
-#include "document/file_names.h"
+#include "files/file_names.h"
 
 namespace moriso {
 

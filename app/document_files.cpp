@@ -2,8 +2,8 @@
 // three files.
 
 #include "app/main.h"
-#include "document/document_io.h"
-#include "document/document_set.h"
+#include "files/document_io.h"
+#include "files/document_set.h"
 
 namespace moriso {
 

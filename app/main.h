@@ -10,7 +10,7 @@
 // the in-memory parts of the tests. app/bindings.h binds the window's events to
 // these methods.
 
-#include "notes/document.h"
+#include "document/document.h"
 #include "platform/interfaces.h"
 #include "platform/memo.h"
 

@@ -1,5 +1,5 @@
 // The note store and the node ranges: how a note travels between the outline and
-// the note editor. The store's own operations are the document's (notes/document.h).
+// the note editor. The store's own operations are the document's (document/document.h).
 
 #include "app/main.h"
 #include "platform/errors.h"

@@ -4,8 +4,8 @@
 // against reading the files line by line. Prints the ratios measured in this run.
 
 #include "bench_rig.h"
-#include "document/document_set.h"
-#include "document/formats.h"
+#include "files/document_set.h"
+#include "files/formats.h"
 
 #include <benchmark/benchmark.h>
 

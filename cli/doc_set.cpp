@@ -1,9 +1,9 @@
 #include "cli/doc_set.h"
 
-#include "document/document_io.h"
-#include "document/file_names.h"
-#include "document/file_system.h"
-#include "notes/document.h"
+#include "files/document_io.h"
+#include "files/file_names.h"
+#include "platform/file_system.h"
+#include "document/document.h"
 
 #include <cstdint>
 #include <memory>

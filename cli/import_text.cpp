@@ -1,6 +1,6 @@
 #include "cli/import_text.h"
 
-#include "document/document_set.h"
+#include "files/document_set.h"
 #include "platform/cp932.h"
 #include "platform/sjis.h"
 #include "platform/string_list.h"

@@ -5,9 +5,9 @@
 
 #include "cli/doc_set.h"
 #include "cli/formats.h"
-#include "document/document_io.h"
-#include "document/file_names.h"
-#include "document/file_system.h"
+#include "files/document_io.h"
+#include "files/file_names.h"
+#include "platform/file_system.h"
 #include "platform/errors.h"
 
 #include <CLI/CLI.hpp>

@@ -3,7 +3,7 @@
 // file. The load either succeeds with a range inside the lines for every heading
 // or fails with one of the program's reading messages.
 
-#include "document/document_set.h"
+#include "files/document_set.h"
 #include "memory_file_system.h"
 #include "platform/errors.h"
 

@@ -1,7 +1,7 @@
 // The line file's reader on any bytes: it either reads them or fails with one of
 // its own messages, and what it read writes out and reads back the same.
 
-#include "document/formats.h"
+#include "files/formats.h"
 #include "platform/errors.h"
 #include "platform/string_list.h"
 

@@ -2,7 +2,7 @@
 // A read-only file system held in memory, so that the fuzz targets read a
 // document set exactly as LoadDocument does without touching the disk.
 
-#include "document/file_system.h"
+#include "platform/file_system.h"
 
 #include <cerrno>
 #include <cstring>

@@ -2,7 +2,7 @@
 // of its own messages, and what it read writes out and reads back the same.
 
 #include "platform/errors.h"
-#include "platform/outline.h"
+#include "document/outline.h"
 
 #include <cstdio>
 #include <cstdlib>

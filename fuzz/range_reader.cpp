@@ -3,7 +3,7 @@
 // rest is the range file. The load either succeeds with every range inside the lines or fails with
 // one of the range file's messages.
 
-#include "document/document_set.h"
+#include "files/document_set.h"
 #include "memory_file_system.h"
 #include "platform/errors.h"
 

@@ -6,7 +6,7 @@
 // caption, line and range.
 
 #include "app/memory_window.h"
-#include "document/document_set.h"
+#include "files/document_set.h"
 #include "platform/errors.h"
 #include "platform/sjis.h"
 

@@ -6,7 +6,7 @@
 // OnChanged. Every call into the model runs through RunGuarded.
 
 #include "platform/interfaces.h"
-#include "platform/outline.h"
+#include "document/outline.h"
 
 #include <QAbstractScrollArea>
 #include <QPixmap>

@@ -13,7 +13,7 @@
 
 #include "support/memory_app.h"
 
-#include "document/file_system.h"
+#include "platform/file_system.h"
 
 #include <memory>
 #include <string>

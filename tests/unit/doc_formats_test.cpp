@@ -3,7 +3,7 @@
 
 #include "document_test_support.h"
 
-#include "document/file_names.h"
+#include "files/file_names.h"
 
 #include "cli/doc_set.h"
 #include "cli/formats.h"

@@ -4,8 +4,8 @@
 
 #include "document_test_support.h"
 
-#include "document/document_set.h"
-#include "document/file_names.h"
+#include "files/document_set.h"
+#include "files/file_names.h"
 #include "platform/errors.h"
 
 #include <gtest/gtest.h>

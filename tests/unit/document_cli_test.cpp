@@ -4,7 +4,7 @@
 #include "document_test_support.h"
 
 #include "cli/import_text.h"
-#include "document/file_names.h"
+#include "files/file_names.h"
 #include "platform/cp932.h"
 #include "platform/errors.h"
 

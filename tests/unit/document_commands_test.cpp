@@ -6,7 +6,7 @@
 
 #include "document_test_support.h"
 
-#include "document/file_names.h"
+#include "files/file_names.h"
 #include "platform/errors.h"
 
 #include <gtest/gtest.h>

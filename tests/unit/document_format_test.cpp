@@ -2,10 +2,10 @@
 // line ends, cuts, Ctrl+Z) and writer, the line file's writer and its buffering,
 // and the range records.
 
-#include "document/formats.h"
+#include "files/formats.h"
 #include "platform/errors.h"
-#include "platform/outline.h"
-#include "platform/outline_file.h"
+#include "document/outline.h"
+#include "files/outline_file.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 
 #include "document_test_support.h"
 
-#include "document/document_set.h"
+#include "files/document_set.h"
 #include "platform/errors.h"
 
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 // file helpers, a document model to install into and read out of a TMain, and a
 // file system that fails or dies on command.
 
-#include "document/file_system.h"
+#include "platform/file_system.h"
 #include "support/memory_app.h"
 
 #include <gtest/gtest.h>

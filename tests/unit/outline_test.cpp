@@ -3,7 +3,7 @@
 
 #include "platform/errors.h"
 #include "platform/memory_env.h"
-#include "platform/outline.h"
+#include "document/outline.h"
 
 #include <gtest/gtest.h>
 

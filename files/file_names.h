@@ -4,7 +4,7 @@
 // link leads to, and the names of the temporaries and the commit marker of the
 // atomic save.
 
-#include "document/file_system.h"
+#include "platform/file_system.h"
 
 #include <optional>
 #include <string>

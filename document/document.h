@@ -5,8 +5,8 @@
 // points a heading's range at a fresh copy of its note, and CompactStore drops
 // the stale copies.
 
-#include "platform/note_range.h"
-#include "platform/outline.h"
+#include "document/note_range.h"
+#include "document/outline.h"
 #include "platform/string_list.h"
 
 #include <cstdint>

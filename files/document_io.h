@@ -1,9 +1,9 @@
 #pragma once
 // A whole Document between memory and its set of three files, without any window.
 
-#include "document/document_set.h"
-#include "document/file_system.h"
-#include "notes/document.h"
+#include "files/document_set.h"
+#include "platform/file_system.h"
+#include "document/document.h"
 
 #include <string>
 

@@ -1,4 +1,4 @@
-#include "document/formats.h"
+#include "files/formats.h"
 
 #include <cstdint>
 

@@ -1,9 +1,9 @@
 #pragma once
 // The line file's writer and the range file's records. The outline file's
-// writer and reader are TOutline's (platform/outline_file.cpp); the line file's
+// writer and reader are TOutline's (files/outline_file.cpp); the line file's
 // reader is TStringList's.
 
-#include "platform/note_range.h"
+#include "document/note_range.h"
 #include "platform/string_list.h"
 
 #include <array>

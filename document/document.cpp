@@ -1,4 +1,4 @@
-#include "notes/document.h"
+#include "document/document.h"
 
 #include "platform/errors.h"
 

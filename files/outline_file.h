@@ -1,7 +1,7 @@
 #pragma once
 // The outline file's writer and what it holds of a caption.
 
-#include "platform/outline.h"
+#include "document/outline.h"
 
 #include <functional>
 #include <string>

@@ -1,4 +1,4 @@
-#include "platform/outline.h"
+#include "document/outline.h"
 
 #include "platform/errors.h"
 #include "platform/interfaces.h"

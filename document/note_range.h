@@ -1,8 +1,8 @@
 #pragma once
 // NoteRange: where one heading's note lies in NoteStore. Each heading's data slot
-// owns one (platform/outline.h), so the type lives with the outline; the note
-// store's operations on ranges are the document's (notes/document.h), and the
-// range file's record of it is the file format's (document/formats.h).
+// owns one (document/outline.h), so the type lives with the outline; the note
+// store's operations on ranges are the document's (document/document.h), and the
+// range file's record of it is the file format's (files/formats.h).
 
 #include <cstdint>
 

@@ -11,7 +11,7 @@
 // OnSelecting from inside a press or key that selects while the outline has it.
 // A view only forwards what the user does (User* below) and draws the rows.
 
-#include "platform/note_range.h"
+#include "document/note_range.h"
 
 #include <cstdint>
 #include <functional>

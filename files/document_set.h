@@ -2,9 +2,9 @@
 // A document set on disk: written atomically, read aside. SaveDocument and
 // LoadDocument (document_files.cpp) and moriso-doc are built on these.
 
-#include "document/file_system.h"
-#include "platform/note_range.h"
-#include "platform/outline.h"
+#include "platform/file_system.h"
+#include "document/note_range.h"
+#include "document/outline.h"
 #include "platform/string_list.h"
 
 #include <cstdint>

@@ -1,9 +1,9 @@
-#include "document/document_set.h"
+#include "files/document_set.h"
 
-#include "document/file_names.h"
-#include "document/formats.h"
+#include "files/file_names.h"
+#include "files/formats.h"
 #include "platform/errors.h"
-#include "platform/outline_file.h"
+#include "files/outline_file.h"
 #include "platform/record_file.h"
 #include "platform/text_source.h"
 

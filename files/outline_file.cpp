@@ -1,10 +1,10 @@
 // The outline file: its writer, and its reader with the block rules that decide
 // when a line counts as too long.
 
-#include "platform/outline_file.h"
+#include "files/outline_file.h"
 
 #include "platform/errors.h"
-#include "platform/outline.h"
+#include "document/outline.h"
 #include "platform/sjis.h"
 #include "platform/text_source.h"
 

@@ -1,4 +1,4 @@
-#include "document/file_system.h"
+#include "platform/file_system.h"
 
 #include <cerrno>
 #include <dirent.h>

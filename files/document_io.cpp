@@ -1,8 +1,8 @@
-#include "document/document_io.h"
+#include "files/document_io.h"
 
-#include "document/document_set.h"
+#include "files/document_set.h"
 #include "platform/errors.h"
-#include "platform/outline_file.h"
+#include "files/outline_file.h"
 
 #include <memory>
 #include <vector>
