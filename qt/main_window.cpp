@@ -2,6 +2,7 @@
 
 #include "app/bindings.h"
 #include "app/guard.h"
+#include "qt/accessibility.h"
 #include "qt/child.h"
 #include "qt/outline_view.h"
 #include "qt/panel.h"
@@ -137,15 +138,25 @@ void MainWindow::BuildPanes() {
     pnOutline_->setObjectName(QStringLiteral("pnOutline"));
     pnMemo_ = MakeChild<BevelPanel>(client_, Bevel::Raised, Bevel::Lowered);
     pnMemo_->setObjectName(QStringLiteral("pnMemo"));
+    // What a screen reader calls the parts of the window.
+    InstallAccessibleFactory();
+    SetAccessibleRole(*pnSpeed_, QAccessible::ToolBar);
+    pnSpeed_->setAccessibleName(QString::fromUtf8(AccessibleNames::ToolBar));
+    SetAccessibleRole(*pnOutline_, QAccessible::Pane);
+    pnOutline_->setAccessibleName(QString::fromUtf8(AccessibleNames::OutlinePane));
+    SetAccessibleRole(*pnMemo_, QAccessible::Pane);
+    pnMemo_->setAccessibleName(QString::fromUtf8(AccessibleNames::NotePane));
 
     tree_ = MakeChild<OutlineView>(pnOutline_, failures_);
     tree_->setObjectName(QStringLiteral("olTree"));
     tree_->setFont(PixelFont(layout::NoteFontFamily, layout::TreeFontPixels));
+    tree_->setAccessibleName(QString::fromUtf8(AccessibleNames::Outline));
     pnOutline_->SetFill(tree_);
 
     noteEdit_ = MakeChild<QPlainTextEdit>(pnMemo_);
     noteEdit_->setObjectName(QStringLiteral("moNote"));
     noteEdit_->setFont(PixelFont(layout::NoteFontFamily, layout::NoteFontPixels));
+    noteEdit_->setAccessibleName(QString::fromUtf8(AccessibleNames::Note));
     noteEdit_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     noteEdit_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     noteEdit_->setTabStopDistance(noteEdit_->fontMetrics().horizontalAdvance(QChar(u' ')) * 8);
@@ -157,6 +168,7 @@ void MainWindow::BuildPanes() {
     pathEdit_->setObjectName(QStringLiteral("memEdit"));
     pathEdit_->setGeometry(field.left, field.top, field.width, field.height);
     pathEdit_->setToolTip(QString::fromUtf8(field.hint));
+    pathEdit_->setAccessibleName(QString::fromUtf8(AccessibleNames::DocumentName));
     pathEdit_->document()->setDocumentMargin(1);
     blackOnWhite(*pathEdit_);
 }
@@ -171,6 +183,8 @@ void MainWindow::BuildToolBar() {
         button->setIcon(pictures::ToolGlyph(name));
         button->setIconSize(QSize(16, 16));
         button->setToolTip(QString::fromUtf8(entry.hint));
+        // A button that shows only a picture is named by its hint.
+        button->setAccessibleName(QString::fromUtf8(entry.hint));
         button->setFocusPolicy(Qt::NoFocus);
         button->setToolButtonStyle(Qt::ToolButtonIconOnly);
         if (const bindings::Binding* binding = bindings::Find(entry.name, bindings::Event::Click);

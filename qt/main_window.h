@@ -37,6 +37,16 @@ class OutlineView;
 // the screen's edge by its client area, which puts the title bar off the screen.
 QRect FirstGeometry(const QRect& screen, const QSize& outer);
 
+// The names a screen reader reads for the window's parts that show no text of their own.
+struct AccessibleNames {
+    static constexpr const char* ToolBar = "ツールバー";
+    static constexpr const char* OutlinePane = "見出しの欄";
+    static constexpr const char* NotePane = "ノートの欄";
+    static constexpr const char* Outline = "見出し";
+    static constexpr const char* Note = "ノート";
+    static constexpr const char* DocumentName = "文書の名前";
+};
+
 class MainWindow : public QMainWindow {
 public:
     // Builds the window and its components, creates the TMain over the Qt
