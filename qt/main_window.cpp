@@ -342,6 +342,17 @@ bool MainWindow::IsMenuShortcut(const QKeyEvent& key) const {
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+    // Tab types a tab in the note, so Ctrl+Tab and Ctrl+Shift+Tab move the focus
+    // on from any of the three controls, as they do in Qt's other text editors.
+    if (event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if ((key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) &&
+            key->modifiers().testFlag(Qt::ControlModifier)) {
+            focusNextPrevChild(key->key() == Qt::Key_Tab &&
+                               !key->modifiers().testFlag(Qt::ShiftModifier));
+            return true;
+        }
+    }
     // The menu shortcuts are matched before the focused control sees the key: the
     // editors would otherwise claim Ctrl+A, C, X, V and Del for themselves.
     if (event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress) {

@@ -370,12 +370,15 @@ void OutlineView::RowsChanged(const OutlineChange& change) {
         NotifyRow(QAccessible::NameChanged, model_->RowOf(change.heading));
         break;
     case Kind::Expanded:
-        NotifyRowState(change.row, true);
-        NotifyRows(change.row + 1, change.rows, Type::RowsInserted);
-        break;
     case Kind::Collapsed:
         NotifyRowState(change.row, true);
-        NotifyRows(change.row + 1, change.rows, Type::RowsRemoved);
+        NotifyRows(change.row + 1, change.rows,
+                   change.kind == Kind::Expanded ? Type::RowsInserted : Type::RowsRemoved);
+        // Qt's AT-SPI bridge passes on no change of the expanded state: the focus
+        // told again makes a screen reader read the heading with its new state.
+        if (change.row == model_->SelectedRow())
+            QMetaObject::invokeMethod(this, [this] { NotifyFocusedRow(); },
+                                      Qt::QueuedConnection);
         break;
     case Kind::RowsInserted: {
         const int row = change.row >= 0 ? change.row : model_->RowOf(change.heading);
@@ -551,8 +554,14 @@ void OutlineView::focusInEvent(QFocusEvent* event) {
     }
     QAbstractScrollArea::focusInEvent(event);
     viewport()->update();
-    // The heading, not the view, has the focus for a screen reader.
+    // The heading, not the view, has the focus for a screen reader: told after
+    // Qt has told of the view's focus, which follows this handler.
     if (QAccessible::isActive())
+        QMetaObject::invokeMethod(this, [this] { NotifyFocusedRow(); }, Qt::QueuedConnection);
+}
+
+void OutlineView::NotifyFocusedRow() {
+    if (hasFocus())
         NotifyRow(QAccessible::Focus, SelectedRowNow());
 }
 

@@ -91,6 +91,8 @@ private:
     void NotifyRows(int first, int count, QAccessibleTableModelChangeEvent::ModelChangeType type);
     // After a sync: the selection moved since the last one.
     void NotifySelection();
+    // The selected heading has the focus, when the view has it.
+    void NotifyFocusedRow();
     // Sync without the redraw. It measures the model only after a change.
     void SyncScrollBars();
     // The scroll ranges for the measured rows and widest caption, with the scroll
