@@ -286,6 +286,7 @@ TEST_F(AccessibilityTest, TheOutlineTellsOfMovesExpandCollapseCaptionsInsertsAnd
     EXPECT_TRUE(note().hasFocus());
     mark = events_.size();
     tree().setFocus(Qt::TabFocusReason);
+    settle();
     EXPECT_TRUE(sent(mark, is(QAccessible::Focus, "子")));
 
     mark = events_.size();
