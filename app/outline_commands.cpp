@@ -11,6 +11,10 @@ namespace moriso {
 namespace {
 
 constexpr const char* NewHeadingCaption = " ";
+// Why a command was refused, as the window tells it besides the beep.
+constexpr const char* RefusedFull = "見出しは 32767 個までのため、これ以上増やせません";
+constexpr const char* RefusedLastHeading = "文書には見出しが一つは要るため、この見出しは削除できません";
+constexpr const char* RefusedLevel = "上に同じレベルの見出しがないため、レベルを右へ移せません";
 constexpr const char* AddTextFilter = "すべてのファイル(*.*)|*.*";
 
 // Runs `steps`; whatever happens, the editor is visible and SuppressTreeClick is
@@ -31,7 +35,7 @@ template <class Steps> void WithEditorRestored(TMain& main, Steps steps) {
 bool RefusedAtHeadingLimit(TMain& main) {
     if (main.Doc().olTree.ItemCount() < TMain::MaxHeadings)
         return false;
-    main.beep.Beep();
+    main.beep.Refuse(RefusedFull);
     return true;
 }
 
@@ -76,7 +80,7 @@ void TMain::mnAddNodeClick() {
 
 void TMain::mnDelClick() {
     if (doc_.olTree.ItemCount() == 1) {
-        beep.Beep();
+        beep.Refuse(RefusedLastHeading);
         return;
     }
     const std::int32_t selected = doc_.olTree.SelectedItem();
@@ -84,7 +88,7 @@ void TMain::mnDelClick() {
     // Deleting the only top-level heading would leave no heading at all, and every
     // command needs a selected heading.
     if (IsOnlyTopLevelHeading(heading)) {
-        beep.Beep();
+        beep.Refuse(RefusedLastHeading);
         return;
     }
     doc_.olTree.Delete(selected);
@@ -99,7 +103,7 @@ void TMain::mnLevelDownClick() {
         DocModified = 1;
         ShowNote();
     } catch (const EOutlineError&) {
-        beep.Beep();
+        beep.Refuse(RefusedLevel);
     }
 }
 

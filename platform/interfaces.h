@@ -48,6 +48,9 @@ class IBeep {
 public:
     virtual ~IBeep() = default;
     virtual void Beep() = 0;
+    // A refused command: the beep, and `why` (UTF-8) shown and told to assistive
+    // technology, for a user who cannot tell one beep from another.
+    virtual void Refuse(const std::string& why) = 0;
 };
 
 // The screen cursor over the whole application.

@@ -60,7 +60,12 @@ private:
 class MemoryBeep : public IBeep {
 public:
     void Beep() override { ++beeps; }
+    void Refuse(const std::string& why) override {
+        ++beeps;
+        reasons.push_back(why);
+    }
     int beeps = 0;
+    std::vector<std::string> reasons;
 };
 
 // Records the cursor's changes; Wait() tells whether the wait cursor is showing.

@@ -70,6 +70,8 @@ MainWindow::MainWindow(IFailureDisplay& failures) : failures_(failures) {
     BuildToolBar();
 
     note_ = std::make_unique<QtMemo>(*noteEdit_, clipboard_);
+    status_ = MakeChild<StatusNotice>(noteEdit_);
+    beep_.onRefused = [this](const QString& why) { status_->Show(why); };
     clipboard_.OnReplaced = [this](const QString& characters) {
         note_->ReportReplaced(characters);
     };

@@ -11,6 +11,7 @@
 #include "qt/qt_memo.h"
 #include "qt/qt_platform.h"
 #include "qt/splitter_panel.h"
+#include "qt/status_notice.h"
 
 #include <QHash>
 #include <QKeySequence>
@@ -67,6 +68,7 @@ public:
     QAction* MenuAction(const QString& name) const;
     QtHelp& Help() { return help_; }
     QtAboutForm& About() const { return *aboutBox_; }
+    StatusNotice& Status() const { return *status_; }
 
     // The first showing: outer size 762 x 340, centred on the primary screen, each
     // coordinate raised to 0 if negative (see FirstGeometry); the focus goes to
@@ -126,6 +128,7 @@ private:
     std::unique_ptr<QtFileDialog> dlSave_;
     std::unique_ptr<QtMessageDialog> messages_;
     QtBeep beep_;
+    StatusNotice* status_ = nullptr;
     QtScreenCursor cursor_;
     QtHelp help_;
     std::unique_ptr<QtMainWindow> window_;

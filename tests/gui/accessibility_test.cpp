@@ -320,5 +320,27 @@ TEST_F(AccessibilityTest, TheOutlineTellsOfMovesExpandCollapseCaptionsInsertsAnd
     }));
 }
 
+TEST_F(AccessibilityTest, ARefusedCommandSaysWhyInANotificationBesidesTheBeep) {
+    const std::size_t mark = events_.size();
+    click("spLevelDown"); // the first heading has none above it
+    StatusNotice& notice = window().Status();
+    ASSERT_TRUE(notice.isVisible());
+    QAccessibleInterface* told = QAccessible::queryAccessibleInterface(&notice);
+    EXPECT_EQ(told->role(), QAccessible::Notification);
+    EXPECT_THAT(told->text(QAccessible::Name).toStdString(),
+                ::testing::HasSubstr("レベルを右へ移せません"));
+    EXPECT_TRUE(sent(mark, [](const Told& t) {
+        return t.type == QAccessible::ObjectShow && t.role == QAccessible::Notification;
+    }));
+    // Refused again: announced again, although the same words are showing.
+    const std::size_t again = events_.size();
+    click("spLevelDown");
+    EXPECT_TRUE(sent(again, [](const Told& t) {
+        return t.type == QAccessible::ObjectShow && t.role == QAccessible::Notification;
+    }));
+    // The focus stays where the user was typing.
+    EXPECT_TRUE(note().hasFocus());
+}
+
 } // namespace
 } // namespace moriso
