@@ -17,6 +17,8 @@
 #include <QHash>
 #include <QList>
 
+class QTextBrowser;
+class QUrl;
 class QWidget;
 
 namespace moriso {
@@ -28,6 +30,10 @@ void InstallAccessibleFactory();
 
 // Presents `widget` with `role`; a label so marked is named by its text.
 void SetAccessibleRole(QWidget& widget, QAccessible::Role role);
+
+// Presents `page` as a document whose links are its children, each a link a
+// screen reader can follow; KeepLinksTold makes Tab onto a link tell of it.
+void SetAccessibleHypertext(QTextBrowser& page);
 
 // The outline view as a tree: child i is the item of row i.
 class OutlineAccessible : public QAccessibleWidget, public QAccessibleTableInterface {

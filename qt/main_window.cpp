@@ -133,20 +133,21 @@ void MainWindow::BuildPanes() {
     client_ = MakeChild<ClientArea>(this, [this] { AlignPanes(); });
     setCentralWidget(client_);
 
+    // What a screen reader calls the parts of the window, set before anything
+    // makes their accessible interfaces.
+    InstallAccessibleFactory();
     using Bevel = BevelPanel::Bevel;
     pnSpeed_ = MakeChild<BevelPanel>(client_, Bevel::Raised, Bevel::None);
-    pnSpeed_->setObjectName(QStringLiteral("pnSpeed"));
-    pnOutline_ = MakeChild<BevelPanel>(client_, Bevel::Raised, Bevel::Lowered);
-    pnOutline_->setObjectName(QStringLiteral("pnOutline"));
-    pnMemo_ = MakeChild<BevelPanel>(client_, Bevel::Raised, Bevel::Lowered);
-    pnMemo_->setObjectName(QStringLiteral("pnMemo"));
-    // What a screen reader calls the parts of the window.
-    InstallAccessibleFactory();
     SetAccessibleRole(*pnSpeed_, QAccessible::ToolBar);
+    pnSpeed_->setObjectName(QStringLiteral("pnSpeed"));
     pnSpeed_->setAccessibleName(QString::fromUtf8(AccessibleNames::ToolBar));
+    pnOutline_ = MakeChild<BevelPanel>(client_, Bevel::Raised, Bevel::Lowered);
     SetAccessibleRole(*pnOutline_, QAccessible::Pane);
+    pnOutline_->setObjectName(QStringLiteral("pnOutline"));
     pnOutline_->setAccessibleName(QString::fromUtf8(AccessibleNames::OutlinePane));
+    pnMemo_ = MakeChild<BevelPanel>(client_, Bevel::Raised, Bevel::Lowered);
     SetAccessibleRole(*pnMemo_, QAccessible::Pane);
+    pnMemo_->setObjectName(QStringLiteral("pnMemo"));
     pnMemo_->setAccessibleName(QString::fromUtf8(AccessibleNames::NotePane));
 
     tree_ = MakeChild<OutlineView>(pnOutline_, failures_);

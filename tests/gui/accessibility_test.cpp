@@ -10,6 +10,8 @@
 #include "qt/panel.h"
 
 #include <QAccessible>
+#include <QScrollBar>
+#include <QTextBrowser>
 #include <QToolButton>
 #include <QtGui/private/qguiapplication_p.h>
 #include <qpa/qplatformaccessibility.h>
@@ -340,6 +342,58 @@ TEST_F(AccessibilityTest, ARefusedCommandSaysWhyInANotificationBesidesTheBeep) {
     }));
     // The focus stays where the user was typing.
     EXPECT_TRUE(note().hasFocus());
+}
+
+TEST_F(AccessibilityTest, TheHelpIsAWindowWhoseLinksAreFollowedByTabAndEnterAndEscapeClosesIt) {
+    QtHelp help(QStringList{QStringLiteral(MORISO_SOURCE_DIR "/data")});
+    help.SetHelpFile(TMain::HelpFileName);
+    ASSERT_TRUE(help.HelpCommand(IHelp::HELP_CONTENTS, 0));
+    HelpWindow& shown = *help.Window();
+    ASSERT_TRUE(gui::Activate(shown));
+    QAccessibleInterface* frame = QAccessible::queryAccessibleInterface(&shown);
+    EXPECT_EQ(frame->role(), QAccessible::Window);
+    EXPECT_EQ(frame->text(QAccessible::Name), QString::fromUtf8(HelpWindow::Caption));
+
+    QTextBrowser& browser = shown.Browser();
+    QAccessibleInterface* page = QAccessible::queryAccessibleInterface(&browser);
+    EXPECT_EQ(page->role(), QAccessible::Document);
+    ASSERT_NE(page->textInterface(), nullptr);
+    EXPECT_TRUE(page->textInterface()->text(0, page->textInterface()->characterCount())
+                    .contains(QString::fromUtf8("上に挿入")));
+    ASSERT_GT(page->childCount(), 10);
+    QAccessibleInterface* first = page->child(0);
+    EXPECT_EQ(first->role(), QAccessible::Link);
+    ASSERT_NE(first->hyperlinkInterface(), nullptr);
+    EXPECT_EQ(first->hyperlinkInterface()->anchorTarget(), QStringLiteral("#start"));
+    EXPECT_EQ(page->textInterface()->text(first->hyperlinkInterface()->startIndex(),
+                                          first->hyperlinkInterface()->endIndex()),
+              first->text(QAccessible::Name));
+    EXPECT_EQ(page->indexOfChild(page->child(3)), 3);
+
+    // Tab onto the first link tells of it; Enter follows it.
+    browser.setFocus(Qt::OtherFocusReason);
+    std::size_t mark = events_.size();
+    QTest::keyClick(&browser, Qt::Key_Tab);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(sent(mark, [&](const Told& t) {
+        return t.type == QAccessible::Focus && t.role == QAccessible::Link &&
+               t.name == first->text(QAccessible::Name);
+    }));
+    ASSERT_NE(page->focusChild(), nullptr);
+    EXPECT_EQ(page->focusChild()->text(QAccessible::Name), first->text(QAccessible::Name));
+    mark = events_.size();
+    QTest::keyClick(&browser, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(sent(mark, [](const Told& t) { return t.type == QAccessible::TextCaretMoved; }));
+    EXPECT_GT(browser.verticalScrollBar()->value(), 0) << "the topic the link leads to is shown";
+    // The link's action does the same.
+    browser.verticalScrollBar()->setValue(0);
+    ASSERT_NE(page->child(1)->actionInterface(), nullptr);
+    page->child(1)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_GT(browser.verticalScrollBar()->value(), 0);
+
+    QTest::keyClick(&browser, Qt::Key_Escape);
+    EXPECT_FALSE(shown.isVisible());
 }
 
 } // namespace
