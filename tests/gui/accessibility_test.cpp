@@ -396,5 +396,39 @@ TEST_F(AccessibilityTest, TheHelpIsAWindowWhoseLinksAreFollowedByTabAndEnterAndE
     EXPECT_FALSE(shown.isVisible());
 }
 
+TEST_F(AccessibilityTest, TheAboutBoxIsReadInTheOrderItIsShown) {
+    window().About().Show();
+    AboutBoxDialog& box = *window().About().Box();
+    QAccessibleInterface* panel =
+        QAccessible::queryAccessibleInterface(box.findChild<QWidget*>(QStringLiteral("Panel1")));
+    ASSERT_NE(panel, nullptr);
+    QStringList read;
+    QList<QPoint> places;
+    for (int i = 0; i < panel->childCount(); ++i) {
+        QAccessibleInterface* child = panel->child(i);
+        if (child->text(QAccessible::Name).isEmpty())
+            continue; // the icon
+        read << child->text(QAccessible::Name);
+        places << box.mapFromGlobal(child->rect().topLeft());
+    }
+    EXPECT_EQ(read, (QStringList{QString::fromUtf8("【Moriso倶楽部】"),
+                                 QString::fromUtf8("アプリケーション Ver.2.0"),
+                                 QString::fromUtf8("見出しとノートのアウトライン・ノート帳"),
+                                 QStringLiteral("Copyright (c) 2026"),
+                                 QStringLiteral("The Moriso developers"),
+                                 QString::fromUtf8("MIT ライセンスのもとで配布しています。")}));
+    // Row by row, left to right, as shown.
+    for (int i = 1; i < places.size(); ++i) {
+        EXPECT_TRUE(places[i - 1].y() < places[i].y() ||
+                    (places[i - 1].y() == places[i].y() && places[i - 1].x() < places[i].x()))
+            << read[i].toStdString();
+    }
+    // The OK button comes after the panel.
+    QAccessibleInterface* dialog = QAccessible::queryAccessibleInterface(&box);
+    EXPECT_EQ(dialog->role(), QAccessible::Dialog);
+    EXPECT_EQ(dialog->indexOfChild(panel), 0);
+    EXPECT_EQ(dialog->child(1)->text(QAccessible::Name), QStringLiteral("OK"));
+}
+
 } // namespace
 } // namespace moriso
