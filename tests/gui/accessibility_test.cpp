@@ -141,6 +141,10 @@ std::vector<Row> Rows(QAccessibleInterface* tree) {
     std::vector<Row> rows;
     for (int i = 0; i < tree->childCount(); ++i) {
         QAccessibleInterface* item = tree->child(i);
+        if (!item) {
+            ADD_FAILURE() << "no item for row " << i;
+            continue;
+        }
         const QAccessible::State s = item->state();
         EXPECT_EQ(item->role(), QAccessible::TreeItem);
         EXPECT_EQ(tree->indexOfChild(item), i);
