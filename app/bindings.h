@@ -54,7 +54,7 @@ inline constexpr const char* Tree = "olTree";
 inline constexpr const char* OutlinePanel = "pnOutline";
 inline constexpr const char* AboutOk = "OKButton";
 
-inline constexpr std::array<Binding, 38> Table{{
+inline constexpr std::array<Binding, 39> Table{{
     {MainForm, Event::Create, &TMain::FormCreate},
     {MainForm, Event::Destroy, &TMain::FormDestroy},
     {MainForm, Event::CloseQuery, &TMain::FormCloseQuery},
@@ -83,6 +83,7 @@ inline constexpr std::array<Binding, 38> Table{{
     {"mnPaste", Event::Click, &TMain::mnPasteClick},
     {"mnSplit", Event::Click, &TMain::mnSplitClick},
     {"mnLevelDown", Event::Click, &TMain::mnLevelDownClick},
+    {"mnPaneEdge", Event::Click, &TMain::mnPaneEdgeClick},
     {"KH1", Event::Click, &TMain::KH1Click},
     {"K1", Event::Click, &TMain::K1Click},
     // The tool bar.

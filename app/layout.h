@@ -67,7 +67,7 @@ struct Menu {
     int count;
 };
 
-inline constexpr std::array<MenuItem, 20> MenuItems{{
+inline constexpr std::array<MenuItem, 21> MenuItems{{
     {"mnNew", "新規作成(&N)", "Ctrl+N"},
     {"mnOpen", "開く(&O)", "Ctrl+O"},
     {"mnSave", "上書き保存(&S)", "Ctrl+S"},
@@ -86,6 +86,8 @@ inline constexpr std::array<MenuItem, 20> MenuItems{{
     {"mnKey4", "-", ""},
     {"mnSplit", "分割(&S)", ""},
     {"mnLevelDown", "レベルを右へ(&R)", ""},
+    // The pane splitter for the keyboard: the arrow keys move the pane edge.
+    {"mnPaneEdge", "区切りの移動(&M)", ""},
     {"KH1", "ヘルプ(&H)", ""},
     {"K1", "バージョン情報", ""},
 }};
@@ -93,8 +95,8 @@ inline constexpr std::array<MenuItem, 20> MenuItems{{
 inline constexpr std::array<Menu, 4> Menus{{
     {"mmFile", "ファイル(&F)", 0, 8},
     {"mmEdit", "編集(&E)", 8, 9},
-    {"mmShow", "表示(&V)", 17, 1},
-    {"mmHelp", "ヘルプ(&H)", 18, 2},
+    {"mmShow", "表示(&V)", 17, 2},
+    {"mmHelp", "ヘルプ(&H)", 19, 2},
 }};
 
 } // namespace moriso::layout

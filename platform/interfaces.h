@@ -117,6 +117,10 @@ public:
     // The shape the pointer takes over the panel's own area (not over its children).
     virtual TCursor Cursor() const = 0;
     virtual void SetCursor(TCursor cursor) = 0;
+    // Until Enter or Escape, the arrow keys drag the panel's right edge: a press
+    // on the handle, a move for each key, and at the end a release (after a move
+    // back to where the edge was, on Escape), all to the panel's pointer handlers.
+    virtual void StartEdgeKeys() = 0;
 };
 
 // A window of the program other than the main window, never shown modally.

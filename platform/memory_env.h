@@ -137,6 +137,8 @@ public:
     void SetWidth(std::int16_t width) override { width_ = width; }
     TCursor Cursor() const override { return cursor_; }
     void SetCursor(TCursor cursor) override { cursor_ = cursor; }
+    void StartEdgeKeys() override { ++edgeKeys; }
+    int edgeKeys = 0;
 
 private:
     std::int16_t width_ = 0;

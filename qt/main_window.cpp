@@ -98,6 +98,12 @@ MainWindow::MainWindow(IFailureDisplay& failures) : failures_(failures) {
     outlinePanel_->onRelease = [this](bindings::PointerButton button, int x) {
         events_->PanelMouseUp(button, x);
     };
+    outlinePanel_->onEdgeKeys = [this](bool active) {
+        if (active)
+            status_->Show(QString::fromUtf8(EdgeKeysPrompt).arg(outlineWidth_), 0);
+        else
+            status_->Dismiss();
+    };
     aboutBox_->onOk = [this] { events_->AboutOkClick(aboutBox_->Logic()); };
 
     BuildMenus();

@@ -48,6 +48,10 @@ struct AccessibleNames {
     static constexpr const char* DocumentName = "文書の名前";
 };
 
+// Shown while the arrow keys move the pane edge.
+inline constexpr const char* EdgeKeysPrompt =
+    "見出しの欄の幅 %1 ドット: ← → で区切りを移動 (Ctrl で 1 ドットずつ)、Enter で決定、Esc で元に戻します";
+
 class MainWindow : public QMainWindow {
 public:
     // Builds the window and its components, creates the TMain over the Qt

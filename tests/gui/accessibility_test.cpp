@@ -10,6 +10,7 @@
 #include "qt/panel.h"
 
 #include <QAccessible>
+#include <QAction>
 #include <QScrollBar>
 #include <QTextBrowser>
 #include <QToolButton>
@@ -432,6 +433,66 @@ TEST_F(AccessibilityTest, TheAboutBoxIsReadInTheOrderItIsShown) {
     EXPECT_EQ(dialog->role(), QAccessible::Dialog);
     EXPECT_EQ(dialog->indexOfChild(panel), 0);
     EXPECT_EQ(dialog->child(1)->text(QAccessible::Name), QStringLiteral("OK"));
+}
+
+TEST_F(AccessibilityTest, ThePaneEdgeMovesWithTheArrowKeysAndEscapePutsItBack) {
+    QAction* command = window().MenuAction(QStringLiteral("mnPaneEdge"));
+    ASSERT_NE(command, nullptr);
+    EXPECT_EQ(command->text(), QString::fromUtf8("区切りの移動(&M)"));
+    const int before = window().OutlineWidth();
+    note().setFocus();
+    gui::TypeInto(&note(), QStringLiteral("x"));
+    const QString typed = note().toPlainText();
+
+    command->trigger();
+    EXPECT_TRUE(window().Status().isVisible());
+    EXPECT_TRUE(window().Status().text().contains(QString::number(before)));
+    const struct {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        int width;
+    } steps[] = {{Qt::Key_Right, {}, before + QtOutlinePanel::EdgeStep},
+                 {Qt::Key_Right, Qt::ControlModifier, before + QtOutlinePanel::EdgeStep + 1},
+                 {Qt::Key_Left, {}, before + 1},
+                 {Qt::Key_Left, Qt::ControlModifier, before}};
+    for (const auto& step : steps) {
+        QTest::keyClick(&note(), step.key, step.modifiers);
+        EXPECT_EQ(window().OutlineWidth(), step.width);
+        EXPECT_EQ(window().OutlinePanel().width(), step.width);
+    }
+    EXPECT_TRUE(window().Status().text().contains(QString::number(before)));
+    // The pointer passing over the panel leaves the edge to the keys.
+    QTest::mouseMove(window().windowHandle(),
+                     window().OutlinePanel().mapTo(&window(), QPoint(50, 2)));
+    EXPECT_EQ(window().OutlineWidth(), before);
+    QTest::keyClick(&note(), Qt::Key_Right);
+    QTest::keyClick(&note(), Qt::Key_Escape);
+    EXPECT_EQ(window().OutlineWidth(), before) << "Escape puts the edge back";
+    EXPECT_FALSE(window().Status().isVisible());
+    EXPECT_EQ(note().toPlainText(), typed) << "the keys moved the edge, not the caret's text";
+
+    // Enter keeps the width; the drag's limits hold.
+    command->trigger();
+    for (int i = 0; i < 100; ++i)
+        QTest::keyClick(&note(), Qt::Key_Right);
+    const int widest = window().OutlineWidth();
+    EXPECT_LT(widest, window().frameGeometry().width() - 20);
+    EXPECT_GT(widest, window().frameGeometry().width() - 20 - QtOutlinePanel::EdgeStep - 1);
+    QTest::keyClick(&note(), Qt::Key_Return);
+    EXPECT_EQ(window().OutlineWidth(), widest);
+    // Afterwards the keys are the note's again, and the pointer's moves are idle moves.
+    QTest::keyClick(&note(), Qt::Key_Left);
+    EXPECT_EQ(window().OutlineWidth(), widest);
+    QTest::mouseMove(window().windowHandle(),
+                     window().OutlinePanel().mapTo(&window(), QPoint(50, 2)));
+    EXPECT_EQ(window().OutlineWidth(), widest);
+
+    // Any other key ends it, and does what it does.
+    command->trigger();
+    QTest::keyClick(&note(), Qt::Key_Left);
+    QTest::keyClick(&note(), Qt::Key_A);
+    EXPECT_FALSE(window().Status().isVisible());
+    EXPECT_EQ(window().OutlineWidth(), widest - QtOutlinePanel::EdgeStep);
 }
 
 } // namespace
