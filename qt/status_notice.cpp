@@ -27,6 +27,8 @@ StatusNotice::StatusNotice(QPlainTextEdit* edit, int showMs)
     timer_.setSingleShot(true);
     connect(&timer_, &QTimer::timeout, this, [this] { Dismiss(); });
     viewport_.installEventFilter(this);
+    // It covers the first lines of the note: it goes as the user types on.
+    edit->installEventFilter(this);
 }
 
 void StatusNotice::Show(const QString& message, int showMs) {
@@ -63,6 +65,9 @@ void StatusNotice::Place() {
 bool StatusNotice::eventFilter(QObject* watched, QEvent* event) {
     if (watched == &viewport_ && event->type() == QEvent::Resize && isVisible())
         Place();
+    if (watched == parent() && event->type() == QEvent::KeyPress && isVisible() &&
+        timer_.isActive())
+        Dismiss();
     return QLabel::eventFilter(watched, event);
 }
 

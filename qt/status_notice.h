@@ -2,7 +2,8 @@
 // A short message along the top of the note editor's text area: why a command
 // was refused, or how the keys work in a mode the user has entered. Like the
 // notice of characters stored as "?", it never takes the focus or the mouse; it
-// goes away by itself, and a screen reader announces it as a notification.
+// goes away by itself or at the next key typed in the note (one shown until
+// Dismiss stays), and a screen reader announces it as a notification.
 
 #include <QLabel>
 #include <QString>

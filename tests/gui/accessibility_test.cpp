@@ -345,8 +345,10 @@ TEST_F(AccessibilityTest, ARefusedCommandSaysWhyInANotificationBesidesTheBeep) {
     EXPECT_TRUE(sent(again, [](const Told& t) {
         return t.type == QAccessible::ObjectShow && t.role == QAccessible::Notification;
     }));
-    // The focus stays where the user was typing.
+    // The focus stays where the user was typing, and typing on takes the notice away.
     EXPECT_TRUE(note().hasFocus());
+    QTest::keyClick(&note(), Qt::Key_B);
+    EXPECT_FALSE(notice.isVisible());
 }
 
 TEST_F(AccessibilityTest, TheHelpIsAWindowWhoseLinksAreFollowedByTabAndEnterAndEscapeClosesIt) {
