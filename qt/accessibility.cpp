@@ -1,5 +1,6 @@
 #include "qt/accessibility.h"
 
+#include "qt/child.h"
 #include "qt/outline_view.h"
 #include "qt/sjis_text.h"
 
@@ -285,9 +286,11 @@ public:
             return nullptr;
         if (const auto it = ids_.constFind(index); it != ids_.constEnd())
             return QAccessible::accessibleInterface(*it);
-        auto* link = new LinkAccessible(Page(), links[index]);
-        ids_.insert(index, QAccessible::registerAccessibleInterface(link));
-        return link;
+        // Qt's registry owns the link from here; DropLinks releases it.
+        const QAccessible::Id id = QAccessible::registerAccessibleInterface(
+            new LinkAccessible(Page(), links[index])); // NOLINT(cppcoreguidelines-owning-memory)
+        ids_.insert(index, id);
+        return QAccessible::accessibleInterface(id);
     }
     int indexOfChild(const QAccessibleInterface* child) const override {
         if (!child || child->role() != QAccessible::Link)
@@ -454,7 +457,7 @@ void SetAccessibleRole(QWidget& widget, QAccessible::Role role) {
 
 void SetAccessibleHypertext(QTextBrowser& page) {
     page.setProperty(HypertextProperty, true);
-    page.installEventFilter(new LinkFocusTeller(&page));
+    page.installEventFilter(MakeChild<LinkFocusTeller>(&page));
     // Enter on a link: the caret moves to where it leads.
     QObject::connect(&page, &QTextBrowser::anchorClicked, &page, [&page](const QUrl&) {
         if (!QAccessible::isActive())
@@ -496,9 +499,11 @@ QAccessibleInterface* OutlineAccessible::child(int index) const {
         return nullptr;
     if (const auto it = items_.constFind(index); it != items_.constEnd())
         return QAccessible::accessibleInterface(*it);
-    auto* item = new OutlineItemAccessible(&View(), index);
-    items_.insert(index, QAccessible::registerAccessibleInterface(item));
-    return item;
+    // Qt's registry owns the item from here; DropItems releases it.
+    const QAccessible::Id id = QAccessible::registerAccessibleInterface(
+        new OutlineItemAccessible(&View(), index)); // NOLINT(cppcoreguidelines-owning-memory)
+    items_.insert(index, id);
+    return QAccessible::accessibleInterface(id);
 }
 
 int OutlineAccessible::indexOfChild(const QAccessibleInterface* child) const {
