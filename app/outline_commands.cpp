@@ -13,7 +13,8 @@ namespace {
 constexpr const char* NewHeadingCaption = " ";
 // Why a command was refused, as the window tells it besides the beep.
 constexpr const char* RefusedFull = "見出しは 32767 個までのため、これ以上増やせません";
-constexpr const char* RefusedLastHeading = "文書には見出しが一つは要るため、この見出しは削除できません";
+constexpr const char* RefusedLastHeading =
+    "文書には見出しが一つは要るため、この見出しは削除できません";
 constexpr const char* RefusedLevel = "上に同じレベルの見出しがないため、レベルを右へ移せません";
 constexpr const char* AddTextFilter = "すべてのファイル(*.*)|*.*";
 

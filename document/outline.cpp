@@ -144,9 +144,9 @@ void TOutlineNode::ChangeLevelBy(int delta) {
     if (outline.selected_)
         outline.selected_ = TOutline::Visible(outline.selected_);
     if (row >= 0)
-        outline.Tell({newParent->expanded_ ? OutlineChange::Kind::Levels
-                                           : OutlineChange::Kind::RowsRemoved,
-                      newParent, row, shownRows});
+        outline.Tell(
+            {newParent->expanded_ ? OutlineChange::Kind::Levels : OutlineChange::Kind::RowsRemoved,
+             newParent, row, shownRows});
     outline.Changed();
     outline.ClickIfRowMoved(rowBefore);
 }

@@ -84,9 +84,7 @@ public:
 
     bool isValid() const override { return Node() != nullptr; }
     QObject* object() const override { return nullptr; }
-    QWindow* window() const override {
-        return view_ ? view_->window()->windowHandle() : nullptr;
-    }
+    QWindow* window() const override { return view_ ? view_->window()->windowHandle() : nullptr; }
     QAccessibleInterface* parent() const override {
         return view_ ? QAccessible::queryAccessibleInterface(view_.data()) : nullptr;
     }
@@ -409,7 +407,8 @@ public:
         if (watched == &page_ && event->type() == QEvent::KeyPress && QAccessible::isActive()) {
             const int key = static_cast<QKeyEvent*>(event)->key();
             if (key == Qt::Key_Tab || key == Qt::Key_Backtab)
-                QMetaObject::invokeMethod(this, [this] { Tell(); }, Qt::QueuedConnection);
+                QMetaObject::invokeMethod(
+                    this, [this] { Tell(); }, Qt::QueuedConnection);
         }
         return QObject::eventFilter(watched, event);
     }

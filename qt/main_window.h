@@ -49,8 +49,8 @@ struct AccessibleNames {
 };
 
 // Shown while the arrow keys move the pane edge.
-inline constexpr const char* EdgeKeysPrompt =
-    "見出しの欄の幅 %1 ドット: ← → で区切りを移動 (Ctrl で 1 ドットずつ)、Enter で決定、Esc で元に戻します";
+inline constexpr const char* EdgeKeysPrompt = "見出しの欄の幅 %1 ドット: ← → で区切りを移動 (Ctrl "
+                                              "で 1 ドットずつ)、Enter で決定、Esc で元に戻します";
 
 class MainWindow : public QMainWindow {
 public:

@@ -377,8 +377,8 @@ void OutlineView::RowsChanged(const OutlineChange& change) {
         // Qt's AT-SPI bridge passes on no change of the expanded state: the focus
         // told again makes a screen reader read the heading with its new state.
         if (change.row == model_->SelectedRow())
-            QMetaObject::invokeMethod(this, [this] { NotifyFocusedRow(); },
-                                      Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                this, [this] { NotifyFocusedRow(); }, Qt::QueuedConnection);
         break;
     case Kind::RowsInserted: {
         const int row = change.row >= 0 ? change.row : model_->RowOf(change.heading);
@@ -557,7 +557,8 @@ void OutlineView::focusInEvent(QFocusEvent* event) {
     // The heading, not the view, has the focus for a screen reader: told after
     // Qt has told of the view's focus, which follows this handler.
     if (QAccessible::isActive())
-        QMetaObject::invokeMethod(this, [this] { NotifyFocusedRow(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { NotifyFocusedRow(); }, Qt::QueuedConnection);
 }
 
 void OutlineView::NotifyFocusedRow() {

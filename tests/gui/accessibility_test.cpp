@@ -187,8 +187,8 @@ TEST_F(AccessibilityTest, EveryControlOfTheWindowIsNamedWithARoleThatSaysWhatItI
     std::vector<std::pair<QAccessible::Role, QString>> found;
     Walk(QAccessible::queryAccessibleInterface(&window()), 0, found);
     const auto has = [&](QAccessible::Role role, const char* name) {
-        return std::count(found.begin(), found.end(),
-                          std::pair(role, QString::fromUtf8(name))) == 1;
+        return std::count(found.begin(), found.end(), std::pair(role, QString::fromUtf8(name))) ==
+               1;
     };
     EXPECT_TRUE(has(QAccessible::Window, TMain::Caption));
     EXPECT_TRUE(has(QAccessible::ToolBar, AccessibleNames::ToolBar));
@@ -203,13 +203,13 @@ TEST_F(AccessibilityTest, EveryControlOfTheWindowIsNamedWithARoleThatSaysWhatItI
     // Nothing a user can act on goes unnamed.
     for (const auto& [role, name] : found) {
         if (role == QAccessible::Button || role == QAccessible::EditableText ||
-            role == QAccessible::Tree || role == QAccessible::ToolBar || role == QAccessible::Pane) {
+            role == QAccessible::Tree || role == QAccessible::ToolBar ||
+            role == QAccessible::Pane) {
             EXPECT_FALSE(name.trimmed().isEmpty()) << role;
         }
     }
     // The tool bar holds its buttons and the document's name.
-    QAccessibleInterface* bar =
-        QAccessible::queryAccessibleInterface(&window().SpeedPanel());
+    QAccessibleInterface* bar = QAccessible::queryAccessibleInterface(&window().SpeedPanel());
     EXPECT_EQ(bar->childCount(), 13);
 }
 
@@ -219,16 +219,16 @@ TEST_F(AccessibilityTest, TheOutlineIsATreeOfTheShownHeadingsWithTheirLevelsAndS
     ASSERT_EQ(items->role(), QAccessible::Tree);
     // 子 is under the collapsed 親: not listed.
     EXPECT_THAT(Rows(items), ::testing::ElementsAre(IsRow(QStringLiteral("親"), 1, St(1, 0, 1)),
-                                                   IsRow(QStringLiteral("次"), 1, St(0, 0, 0))));
+                                                    IsRow(QStringLiteral("次"), 1, St(0, 0, 0))));
     tree().setFocus(Qt::TabFocusReason);
     key(Qt::Key_Plus);
     EXPECT_THAT(Rows(items), ::testing::ElementsAre(IsRow(QStringLiteral("親"), 1, St(1, 1, 1)),
-                                                   IsRow(QStringLiteral("子"), 2, St(0, 0, 0)),
-                                                   IsRow(QStringLiteral("次"), 1, St(0, 0, 0))));
+                                                    IsRow(QStringLiteral("子"), 2, St(0, 0, 0)),
+                                                    IsRow(QStringLiteral("次"), 1, St(0, 0, 0))));
     key(Qt::Key_Down);
     EXPECT_THAT(Rows(items), ::testing::ElementsAre(IsRow(QStringLiteral("親"), 1, St(1, 1, 0)),
-                                                   IsRow(QStringLiteral("子"), 2, St(0, 0, 1)),
-                                                   IsRow(QStringLiteral("次"), 1, St(0, 0, 0))));
+                                                    IsRow(QStringLiteral("子"), 2, St(0, 0, 1)),
+                                                    IsRow(QStringLiteral("次"), 1, St(0, 0, 0))));
     // The click's move gives the focus back to the note; Tab brings it back.
     EXPECT_EQ(items->focusChild(), nullptr);
     tree().setFocus(Qt::TabFocusReason);
@@ -246,8 +246,9 @@ TEST_F(AccessibilityTest, TheOutlineIsATreeOfTheShownHeadingsWithTheirLevelsAndS
     // The item's place on the screen is its caption's.
     EXPECT_TRUE(tree().viewport()->rect().contains(
         tree().viewport()->mapFromGlobal(items->child(1)->rect().center())));
-    EXPECT_EQ(items->childAt(items->child(2)->rect().center().x(), items->child(2)->rect().center().y()),
-              items->child(2));
+    EXPECT_EQ(
+        items->childAt(items->child(2)->rect().center().x(), items->child(2)->rect().center().y()),
+        items->child(2));
 
     // Selecting a row through the table does what a click does: its note is shown.
     ASSERT_TRUE(table->selectRow(2));
@@ -287,7 +288,8 @@ TEST_F(AccessibilityTest, TheOutlineTellsOfMovesExpandCollapseCaptionsInsertsAnd
     key(Qt::Key_Down);
     EXPECT_TRUE(sent(mark, is(QAccessible::SelectionRemove, "親")));
     EXPECT_TRUE(sent(mark, [](const Told& t) {
-        return t.type == QAccessible::Selection && t.name == QStringLiteral("子") && t.state.selected;
+        return t.type == QAccessible::Selection && t.name == QStringLiteral("子") &&
+               t.state.selected;
     }));
     // The move loads 子's note and gives the note the focus.
     EXPECT_TRUE(note().hasFocus());
@@ -365,7 +367,8 @@ TEST_F(AccessibilityTest, TheHelpIsAWindowWhoseLinksAreFollowedByTabAndEnterAndE
     QAccessibleInterface* page = QAccessible::queryAccessibleInterface(&browser);
     EXPECT_EQ(page->role(), QAccessible::Document);
     ASSERT_NE(page->textInterface(), nullptr);
-    EXPECT_TRUE(page->textInterface()->text(0, page->textInterface()->characterCount())
+    EXPECT_TRUE(page->textInterface()
+                    ->text(0, page->textInterface()->characterCount())
                     .contains(QString::fromUtf8("上に挿入")));
     ASSERT_GT(page->childCount(), 10);
     QAccessibleInterface* first = page->child(0);
