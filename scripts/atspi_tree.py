@@ -108,7 +108,7 @@ def listen(steps, wait):
                  "object:state-changed:expanded", "object:state-changed:showing",
                  "object:children-changed", "object:property-change:accessible-name",
                  "object:property-change:accessible-description", "object:selection-changed",
-                 "object:text-changed", "window:activate"):
+                 "object:text-changed", "object:text-caret-moved", "window:activate"):
         listener.register(kind)
 
     loop = GLib.MainLoop()
