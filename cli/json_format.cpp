@@ -7,6 +7,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+#include <limits>
+
 namespace moriso::doc {
 
 namespace {
@@ -59,6 +62,119 @@ void TakeNote(const Json& object, std::size_t number, std::vector<SourceText>& n
     }
 }
 
+// The "level" of heading `wanted` (1-based) as the text writes it, for a
+// number the parser could only hold as a floating-point value. The document has
+// been parsed already, so this pass meets no error.
+class LevelAsWritten {
+public:
+    using Number = Json::number_float_t;
+
+    static std::string Find(std::string_view text, std::size_t wanted) {
+        LevelAsWritten finder(wanted);
+        Json::sax_parse(text.begin(), text.end(), &finder);
+        return finder.found_;
+    }
+
+    bool null() { return Value(); }
+    bool boolean(bool) { return Value(); }
+    bool number_integer(Json::number_integer_t) { return Value(); }
+    bool number_unsigned(Json::number_unsigned_t) { return Value(); }
+    bool number_float(Number, const std::string& written) {
+        if (levelNext_ && heading_ == wanted_)
+            found_ = written;
+        return Value();
+    }
+    bool string(std::string&) { return Value(); }
+    bool binary(Json::binary_t&) { return Value(); }
+    bool start_object(std::size_t) {
+        // Each object directly in the top level's "headings" list is a heading.
+        if (depth_ == 2 && inHeadings_)
+            ++heading_;
+        levelNext_ = false;
+        ++depth_;
+        return true;
+    }
+    bool key(std::string& name) {
+        if (depth_ == 1)
+            headingsNext_ = name == "headings";
+        levelNext_ = depth_ == 3 && inHeadings_ && name == "level";
+        return true;
+    }
+    bool end_object() { return End(); }
+    bool start_array(std::size_t) {
+        if (depth_ == 1) {
+            // A repeated "headings" key: the parsed document keeps the last list.
+            inHeadings_ = headingsNext_;
+            if (inHeadings_)
+                heading_ = 0;
+        }
+        levelNext_ = false;
+        ++depth_;
+        return true;
+    }
+    bool end_array() { return End(); }
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) {
+        return false;
+    }
+
+private:
+    explicit LevelAsWritten(std::size_t wanted) : wanted_(wanted) {}
+
+    bool Value() {
+        levelNext_ = false;
+        return true;
+    }
+    bool End() {
+        --depth_;
+        if (depth_ == 1)
+            inHeadings_ = false;
+        levelNext_ = false;
+        return true;
+    }
+
+    std::size_t wanted_;
+    std::size_t heading_ = 0;
+    int depth_ = 0;
+    bool headingsNext_ = false;
+    bool inHeadings_ = false;
+    bool levelNext_ = false;
+    std::string found_;
+};
+
+// "-" and digits only: a whole number written without a fraction or exponent.
+bool IsWholeNumberText(std::string_view text) {
+    if (!text.empty() && text.front() == '-')
+        text.remove_prefix(1);
+    return !text.empty() && std::all_of(text.begin(), text.end(),
+                                        [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// The level of heading `number` as an int. A whole number that does not fit one
+// is refused here with the level as the text gives it; ImportHeadings checks
+// the rest against the outline's levels.
+int TakeLevel(const Json& object, std::string_view text, std::size_t number) {
+    const auto level = object.find("level");
+    if (level == object.end() || !level->is_number())
+        throw ImportError(Place(number) + "\"level\" is missing or not a whole number");
+    if (level->is_number_unsigned()) {
+        const auto value = level->get<Json::number_unsigned_t>();
+        if (value > static_cast<Json::number_unsigned_t>(std::numeric_limits<int>::max()))
+            RefuseLevel(number, std::to_string(value));
+        return static_cast<int>(value);
+    }
+    if (level->is_number_integer()) {
+        const auto value = level->get<Json::number_integer_t>();
+        if (value < std::numeric_limits<int>::min() || value > std::numeric_limits<int>::max())
+            RefuseLevel(number, std::to_string(value));
+        return static_cast<int>(value);
+    }
+    // Beyond 64 bits the parser holds even a whole number as floating point.
+    const std::string written = LevelAsWritten::Find(text, number);
+    if (!IsWholeNumberText(written))
+        throw ImportError(Place(number) + "\"level\" is missing or not a whole number");
+    RefuseLevel(number, written);
+}
+
 } // namespace
 
 std::string WriteJson(const DocOutline& outline) {
@@ -107,11 +223,7 @@ std::vector<SourceHeading> ReadJson(std::string_view text) {
         if (!object.is_object())
             throw ImportError(Place(number) + "not an object");
         SourceHeading heading;
-        const auto level = object.find("level");
-        if (level == object.end() || !level->is_number_integer())
-            throw ImportError(Place(number) + "\"level\" is missing or not a whole number");
-        const auto value = level->get<long long>();
-        heading.level = value < 0 ? 0 : value > MaxLevel ? MaxLevel + 1 : static_cast<int>(value);
+        heading.level = TakeLevel(object, text, number);
         TakeNote(object, number, heading.note);
         // A heading without a caption takes its note's first line, as the window
         // gives a heading its caption; " " for an empty note, as a new heading has.
