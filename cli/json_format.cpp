@@ -175,9 +175,32 @@ int TakeLevel(const Json& object, std::string_view text, std::size_t number) {
     RefuseLevel(number, written);
 }
 
-} // namespace
+class JsonExchange final : public Format {
+public:
+    std::string_view Name() const override { return "json"; }
+    std::string_view Title() const override { return "JSON"; }
+    std::span<const std::string_view> Extensions() const override { return ExtensionList; }
+    std::string_view ExportHelp() const override {
+        return R"({"name": BASE, "name_hex": "...", "headings": [{"level": 1,
+ "caption": "...", "caption_hex": "...", "note": ["..."],
+ "note_hex": ["..."]}, ...]}, one heading a line. "name" is the base
+path; texts are given as Unicode and as their raw Shift-JIS bytes in
+lower-case hex ("name_hex": the base path's bytes), so JSON carries
+every document exactly.)";
+    }
+    std::string_view ImportHelp() const override {
+        return R"(the shape export writes; "caption_hex" and "note_hex", where present,
+win over "caption" and "note". A heading without a caption takes its
+note's first line.)";
+    }
+    std::string Write(const DocOutline& outline, std::vector<Notice>& notices) const override;
+    std::vector<SourceHeading> Read(std::string_view text) const override;
 
-std::string WriteJson(const DocOutline& outline) {
+private:
+    static constexpr std::string_view ExtensionList[] = {".json"};
+};
+
+std::string JsonExchange::Write(const DocOutline& outline, std::vector<Notice>&) const {
     std::string out = "{\"name\": " + Dump(ValidUtf8(outline.name)) +
                       ", \"name_hex\": " + Dump(Hex(outline.name)) + ", \"headings\": [";
     bool first = true;
@@ -201,7 +224,7 @@ std::string WriteJson(const DocOutline& outline) {
     return out;
 }
 
-std::vector<SourceHeading> ReadJson(std::string_view text) {
+std::vector<SourceHeading> JsonExchange::Read(std::string_view text) const {
     Json document;
     try {
         document = Json::parse(text.begin(), text.end());
@@ -236,6 +259,13 @@ std::vector<SourceHeading> ReadJson(std::string_view text) {
         headings.push_back(std::move(heading));
     }
     return headings;
+}
+
+} // namespace
+
+const Format& JsonFormat() {
+    static const JsonExchange format;
+    return format;
 }
 
 } // namespace moriso::doc

@@ -107,7 +107,15 @@ std::string Describe(const std::vector<Notice>& notices) {
     return out;
 }
 
-class FormatRoundTrip : public ::testing::TestWithParam<Format> {};
+const Format& Json() {
+    return *FormatNamed("json");
+}
+
+const Format& Markdown() {
+    return *FormatNamed("markdown");
+}
+
+class FormatRoundTrip : public ::testing::TestWithParam<const Format*> {};
 
 TEST_P(FormatRoundTrip, RandomJapaneseDocumentsComeBackAsTheSameFiles) {
     ScratchFolder folder;
@@ -115,25 +123,21 @@ TEST_P(FormatRoundTrip, RandomJapaneseDocumentsComeBackAsTheSameFiles) {
     const std::string copy = folder / "写";
     for (unsigned seed = 1; seed <= 60; ++seed) {
         std::mt19937 rng(seed);
-        WriteDocumentSet(RandomDocument(rng, GetParam() == Format::Json), original);
+        WriteDocumentSet(RandomDocument(rng, GetParam() == &Json()), original);
         const DocOutline read = ReadDocumentSet(original);
 
         std::vector<Notice> notices;
-        const std::string text = Write(GetParam(), read, notices);
+        const std::string text = GetParam()->Write(read, notices);
         EXPECT_TRUE(notices.empty()) << seed << "\n" << Describe(notices);
-        WriteDocumentSet(ImportHeadings(Read(GetParam(), text), notices), copy);
+        WriteDocumentSet(ImportHeadings(GetParam()->Read(text), notices), copy);
         EXPECT_TRUE(notices.empty()) << seed << "\n" << Describe(notices);
         ASSERT_EQ(ReadSet(copy), ReadSet(original)) << seed << "\n" << text;
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, FormatRoundTrip,
-                         ::testing::Values(Format::Json, Format::Opml, Format::Markdown),
-                         [](const auto& info) {
-                             return info.param == Format::Json   ? "Json"
-                                    : info.param == Format::Opml ? "Opml"
-                                                                 : "Markdown";
-                         });
+                         ::testing::ValuesIn(Formats().begin(), Formats().end()),
+                         [](const auto& info) { return std::string(info.param->Title()); });
 
 TEST(JsonRoundTrip, AnyBytesAndCaptionsThatAreNotTheFirstLineComeBack) {
     // Bytes that are no character of code page 932 and headings the window would
@@ -149,7 +153,9 @@ TEST(JsonRoundTrip, AnyBytesAndCaptionsThatAreNotTheFirstLineComeBack) {
                     {1, "", {""}}};
     WriteDocumentSet(doc, original);
     std::vector<Notice> notices;
-    WriteDocumentSet(ImportHeadings(ReadJson(WriteJson(ReadDocumentSet(original))), notices), copy);
+    WriteDocumentSet(
+        ImportHeadings(Json().Read(Json().Write(ReadDocumentSet(original), notices)), notices),
+        copy);
     EXPECT_TRUE(notices.empty()) << Describe(notices);
     EXPECT_EQ(ReadSet(copy), ReadSet(original));
 }
@@ -165,13 +171,13 @@ TEST(MarkdownWriter, DeepLevelsAndMarkupReadAsText) {
     for (int level = 2; level <= 9; ++level)
         doc.headings.push_back({level, "L" + std::to_string(level), {"L" + std::to_string(level)}});
     std::vector<Notice> notices;
-    const std::string md = WriteMarkdown(doc, notices);
+    const std::string md = Markdown().Write(doc, notices);
     EXPECT_EQ(
         md.substr(0, md.find("\n\n# a")),
         "# \\# 1. \\*a\\*\n\n1\\. not a list\n\\===\n&#32;lead\ntrail&#9;\n\\<b>\n&#11;v\nf&#12;");
     EXPECT_NE(md.find("\n\n# a&#10;b\n\n## L2\n"), std::string::npos) << md;
     EXPECT_NE(md.find("###### L6\n\n<!-- level 7 -->\n###### L7\n"), std::string::npos) << md;
-    const std::vector<SourceHeading> back = ReadMarkdown(md);
+    const std::vector<SourceHeading> back = Markdown().Read(md);
     ASSERT_EQ(back.size(), doc.headings.size());
     for (std::size_t i = 0; i < back.size(); ++i) {
         EXPECT_EQ(back[i].level, doc.headings[i].level);
@@ -198,10 +204,10 @@ std::ostream& operator<<(std::ostream& os, const Expected& e) {
     return os << "]}";
 }
 
-std::vector<Expected> ImportFixture(Format format, const std::string& name) {
+std::vector<Expected> ImportFixture(const std::string& format, const std::string& name) {
     const std::string text = ReadBytes(std::string(MORISO_SOURCE_DIR) + "/tests/fixtures/" + name);
     std::vector<Notice> notices;
-    const DocOutline doc = ImportHeadings(Read(format, text), notices);
+    const DocOutline doc = ImportHeadings(FormatNamed(format)->Read(text), notices);
     EXPECT_TRUE(notices.empty()) << Describe(notices);
     std::vector<Expected> out;
     for (const DocHeading& h : doc.headings) {
@@ -214,7 +220,7 @@ std::vector<Expected> ImportFixture(Format format, const std::string& name) {
 }
 
 TEST(OtherOutliners, OpmlWithoutNotesWithExtraAttributesAndNestedOutlines) {
-    EXPECT_EQ(ImportFixture(Format::Opml, "workflowy_style.opml"),
+    EXPECT_EQ(ImportFixture("opml", "workflowy_style.opml"),
               (std::vector<Expected>{
                   {1, "買い物", {"買い物"}},
                   {2, "牛乳", {"牛乳"}},
@@ -222,14 +228,14 @@ TEST(OtherOutliners, OpmlWithoutNotesWithExtraAttributesAndNestedOutlines) {
                   // A note that does not begin with the text gets the text as its first line.
                   {1, "読書メモ", {"読書メモ", "第一章まで読んだ。", "続きは来週。"}},
               }));
-    EXPECT_EQ(ImportFixture(Format::Opml, "dynalist_style.opml"),
+    EXPECT_EQ(ImportFixture("opml", "dynalist_style.opml"),
               (std::vector<Expected>{
                   {1, "会議", {"会議", "議題:", "- 予算", "- 人員"}},
                   {2, "準備", {"準備", "資料を印刷"}},
                   {1, "  ", {"  "}},
                   {1, "締め切り <金曜>", {"締め切り <金曜>"}},
               }));
-    EXPECT_EQ(ImportFixture(Format::Opml, "omnioutliner_style.opml"),
+    EXPECT_EQ(ImportFixture("opml", "omnioutliner_style.opml"),
               (std::vector<Expected>{
                   {1, "京都", {"京都"}},
                   {2, "清水寺", {"清水寺"}},
@@ -237,7 +243,7 @@ TEST(OtherOutliners, OpmlWithoutNotesWithExtraAttributesAndNestedOutlines) {
                   {1, "大阪", {"大阪"}},
               }));
     // Shift_JIS, as Japanese outliners wrote it: "表" and "予" end in the byte of "\".
-    EXPECT_EQ(ImportFixture(Format::Opml, "shift_jis.opml"),
+    EXPECT_EQ(ImportFixture("opml", "shift_jis.opml"),
               (std::vector<Expected>{
                   {1, "予定表", {"予定表", "月曜は会議。①から③まで"}},
                   {2, "表示", {"表示"}},
@@ -246,7 +252,7 @@ TEST(OtherOutliners, OpmlWithoutNotesWithExtraAttributesAndNestedOutlines) {
 
 TEST(OtherOutliners, MarkdownWithSetextHeadingsListsCodeAndQuotes) {
     EXPECT_EQ(
-        ImportFixture(Format::Markdown, "notes.md"),
+        ImportFixture("markdown", "notes.md"),
         (std::vector<Expected>{
             {1, "Moriso に移す前のメモ。", {"Moriso に移す前のメモ。"}},
             {1,
@@ -277,7 +283,7 @@ TEST(Import, WritesThroughTheAtomicSaveSoAFailureKeepsTheOldSet) {
                    : 0;
     };
     std::vector<Notice> notices;
-    const DocOutline imported = ImportHeadings(ReadMarkdown("# new\n\n## deeper\n"), notices);
+    const DocOutline imported = ImportHeadings(Markdown().Read("# new\n\n## deeper\n"), notices);
     {
         UseFileSystem use(fs);
         EXPECT_ANY_THROW(WriteDocumentSet(imported, base));
