@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <functional>
+#include <tuple>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -123,6 +124,42 @@ TEST_F(CliTest, ExportsTextAsUnicodeAndRawBytesWithJsonEscapes) {
               nlohmann::json::array({midashi + "\t\"\\" + cp932::ToUtf8(So) + "\x01\x1F\x7F",
                                      cp932::ToUtf8("\xA0\xFD")}));
     EXPECT_EQ(heading["note_hex"], nlohmann::json::array({"8ca98f6f82b509225c835c011f7f", "a0fd"}));
+}
+
+TEST_F(CliTest, ADotInTheBaseNameIsPartOfTheName) {
+    // "v1.2" is a set of its own beside "v1" for every command.
+    const std::string v1 = folder / "v1";
+    const std::string v12 = folder / "v1.2";
+    const SetBytes one = {"one\r\n", "one\r\n", Records({{0, 1}})};
+    const SetBytes two = {"two\r\n", "two\r\n", Records({{0, 1}})};
+    WriteSet(v1, one);
+    WriteSet(v12, two);
+    for (const auto& [argument, name, caption] :
+         std::vector<std::tuple<std::string, std::string, std::string>>{
+             {v1, v1, "one"}, {v1 + ".DAT", v1, "one"}, {v12, v12, "two"},
+             {v12 + ".Trr", v12, "two"}, {v12 + ".TXT", v12, "two"}}) {
+        Result r = Run({"export", "--format", "json", argument});
+        ASSERT_EQ(r.status, 0) << argument << ": " << r.err;
+        const auto json = nlohmann::json::parse(r.out);
+        EXPECT_EQ(json["name"], name) << argument;
+        EXPECT_EQ(json["headings"][0]["caption"], caption) << argument;
+        r = Run({"check", argument});
+        EXPECT_EQ(r.out, "clean: 1 heading, 1 note line\n") << argument;
+    }
+
+    // Import writes "v1.2" itself, by -o or from the name of the file it reads.
+    const std::string file = folder / "v1.2.json";
+    WriteBytes(file, R"({"headings": [{"level": 1, "caption": "three", "note": ["three"]}]})");
+    Result r = Run({"import", "--force", file});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, v12 + ": 1 heading, 1 note line\n");
+    const SetBytes three = {"three\r\n", "three\r\n", Records({{0, 1}})};
+    EXPECT_EQ(ReadSet(v12), three);
+    WriteSet(v12, two);
+    r = Run({"import", "--format", "json", "--force", "-o", v12 + ".Trr", file});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(ReadSet(v12), three);
+    EXPECT_EQ(ReadSet(v1), one);
 }
 
 TEST_F(CliTest, ExportNamesABasePathThatIsNotUtf8ByItsBytes) {
