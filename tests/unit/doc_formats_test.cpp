@@ -17,6 +17,15 @@ using namespace moriso;
 using namespace moriso::doc;
 using namespace moriso::testing;
 
+namespace moriso::doc {
+
+// A format by its name in the tests' names and messages.
+void PrintTo(const Format* format, std::ostream* out) {
+    *out << format->Name();
+}
+
+} // namespace moriso::doc
+
 namespace {
 
 // Characters of code page 932 that come back as the same bytes through Unicode:
@@ -187,6 +196,136 @@ TEST(MarkdownWriter, DeepLevelsAndMarkupReadAsText) {
             note.push_back(line.text);
         EXPECT_EQ(note, doc.headings[i].note);
     }
+}
+
+TEST(MarkdownRoundTrip, LinesThatBeginLikeMarkdownStructureComeBackUnchanged) {
+    // Each start as a caption, as a note's first line below the heading, as a
+    // line after a line of text (where "===" and "---" would make the text a
+    // heading and a lazy line would join it) and as the note's last line; alone,
+    // and followed by inline markup and a trailing space, whose escapes a block
+    // kept as written would bring back.
+    const std::vector<std::string> starts = {
+        "1) a",       "1. a",  "12) a",    "1.",        "+ a",       "+",        "- a",
+        "-",          "* a",   "*",        "> a",       ">",         "    code", "\tcode",
+        "  - a",      "```",   "```sh",    "~~~",       "~~~ x",     "<div>",    "<div class=a>",
+        "<!-- c -->", "<pre>", "***",      "---",       "===",       "___",      "- - -",
+        "# a",        "#",     "###### a", "####### a", "| a | b |", "[a]: /u",  "<https://a>",
+        "- [ ] a",    "\\* a", "&amp;",    "a  ",       " # a",      "=",        "-- a"};
+    ScratchFolder folder;
+    const std::string original = folder / "元";
+    const std::string copy = folder / "写";
+    const Format& markdown = Markdown();
+    for (const std::string& start : starts) {
+        for (const std::string& line : {start, start + " *m* `c` _u_ \\ &amp; <b> "}) {
+            SCOPED_TRACE(line);
+            DocOutline doc;
+            // The outline file cannot begin a caption with a TAB.
+            if (line.front() != '\t')
+                doc.headings.push_back({1, line, {line, "text"}});
+            doc.headings.push_back({1, "h", {"h", line, "text", line, "more", line}});
+            doc.headings.push_back({2, "h", {"h", line}});
+            WriteDocumentSet(doc, original);
+
+            std::vector<Notice> notices;
+            const std::string text = markdown.Write(ReadDocumentSet(original), notices);
+            WriteDocumentSet(ImportHeadings(markdown.Read(text), notices), copy);
+            EXPECT_TRUE(notices.empty()) << Describe(notices);
+            EXPECT_EQ(ReadSet(copy), ReadSet(original)) << text;
+        }
+    }
+}
+
+TEST(JsonImport, RefusesLevelsOutsideOneTo256AsTheyAreWritten) {
+    // Beyond 32 bits, beyond 64 bits (which the parser holds only as floating
+    // point), negative ones: each named as the input writes it.
+    for (const std::string level :
+         {"0", "257", "-1", "2147483648", "4294967297", "-2147483649", "9223372036854775808",
+          "18446744073709551615", "18446744073709551616", "-9223372036854775809",
+          "123456789012345678901234567890", "-123456789012345678901234567890"}) {
+        const std::string text = R"({"headings": [{"level": 1}, {"level": )" + level + "}]}";
+        std::vector<Notice> notices;
+        try {
+            ImportHeadings(Json().Read(text), notices);
+            ADD_FAILURE() << level << " was taken";
+        } catch (const ImportError& e) {
+            EXPECT_EQ(std::string(e.what()), "heading 2: level " + level + " is outside 1 to 256");
+        }
+    }
+    for (const std::string level : {"1.5", "2.0", "1e2", "\"1\"", "null"}) {
+        const std::string text = R"({"headings": [{"level": 1}, {"level": )" + level + "}]}";
+        try {
+            Json().Read(text);
+            ADD_FAILURE() << level << " was taken";
+        } catch (const ImportError& e) {
+            EXPECT_EQ(std::string(e.what()),
+                      "heading 2: \"level\" is missing or not a whole number");
+        }
+    }
+    // The last of repeated keys counts, as for every other field.
+    EXPECT_THROW(Json().Read(R"({"headings": [{"level": 1}, {"level": 1, "level": 1e30}]})"),
+                 ImportError);
+    EXPECT_EQ(Json().Read(R"({"headings": [{"level": 1e30, "level": 1}]})").front().level, 1);
+
+    // Every level from 1 to 256 is taken.
+    std::string deep = R"({"headings": [)";
+    for (int level = 1; level <= MaxLevel; ++level)
+        deep +=
+            (level > 1 ? ", " : "") + std::string(R"({"level": )") + std::to_string(level) + "}";
+    std::vector<Notice> notices;
+    const DocOutline doc = ImportHeadings(Json().Read(deep + "]}"), notices);
+    ASSERT_EQ(doc.headings.size(), std::size_t{MaxLevel});
+    EXPECT_EQ(doc.headings.back().level, MaxLevel);
+}
+
+TEST(JsonImport, NulAndCtrlZInCaptionsAndNotesBecomeQuestionMarksEachReported) {
+    // As text and as hex bytes; in the order they stand, whichever comes first.
+    const std::string json =
+        R"({"headings": [{"level": 1, "caption": "a\u0000b\u001a", "note": ["a\u0000b\u001a", "x\u001a\u0000y", ""]},
+                         {"level": 2, "caption_hex": "1a00", "note_hex": ["00", "611a62"]}]})";
+    std::vector<Notice> notices;
+    const DocOutline doc = ImportHeadings(Json().Read(json), notices);
+    EXPECT_EQ(doc.headings, (std::vector<DocHeading>{{1, "a?b?", {"a?b?", "x??y", ""}},
+                                                     {2, "??", {"?", "a?b"}}}));
+    EXPECT_EQ(Describe(notices), "heading 1, caption: NUL became \"?\"\n"
+                                 "heading 1, caption: Ctrl+Z became \"?\"\n"
+                                 "heading 1, line 1: NUL became \"?\"\n"
+                                 "heading 1, line 1: Ctrl+Z became \"?\"\n"
+                                 "heading 1, line 2: Ctrl+Z became \"?\"\n"
+                                 "heading 1, line 2: NUL became \"?\"\n"
+                                 "heading 2, caption: Ctrl+Z became \"?\"\n"
+                                 "heading 2, caption: NUL became \"?\"\n"
+                                 "heading 2, line 1: NUL became \"?\"\n"
+                                 "heading 2, line 2: Ctrl+Z became \"?\"\n");
+}
+
+TEST(FormatList, NamesAndExtensionsPickOneFormatEach) {
+    // No two formats share a name or an extension.
+    for (const Format* format : Formats()) {
+        EXPECT_EQ(FormatNamed(format->Name()), format);
+        for (const std::string_view extension : format->Extensions())
+            EXPECT_EQ(FormatOfFile("notes" + std::string(extension)), format) << extension;
+    }
+    EXPECT_EQ(FormatNamed("JSON"), nullptr);
+    EXPECT_EQ(FormatNamed("md"), nullptr);
+    const struct {
+        std::string path;
+        const Format* format;
+    } files[] = {
+        {"a.json", &Json()},
+        {"dir/A.JSON", &Json()},
+        {"v1.2.md", &Markdown()},
+        {"~/notes.MarkDown", &Markdown()},
+        {"x.opml", FormatNamed("opml")},
+        {"x.json.bak", nullptr},
+        {"json", nullptr},
+        {".md", nullptr},
+        {"dir/.md", nullptr},
+        {"my.md/notes", nullptr},
+        {"-", nullptr},
+        {"", nullptr},
+    };
+    for (const auto& f : files)
+        EXPECT_EQ(FormatOfFile(f.path), f.format) << f.path;
 }
 
 // A fixture's headings as UTF-8: level, caption, note lines.
