@@ -16,10 +16,10 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <functional>
-#include <tuple>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <tuple>
 #include <unistd.h>
 
 extern char** environ;
@@ -136,8 +136,11 @@ TEST_F(CliTest, ADotInTheBaseNameIsPartOfTheName) {
     WriteSet(v12, two);
     for (const auto& [argument, name, caption] :
          std::vector<std::tuple<std::string, std::string, std::string>>{
-             {v1, v1, "one"}, {v1 + ".DAT", v1, "one"}, {v12, v12, "two"},
-             {v12 + ".Trr", v12, "two"}, {v12 + ".TXT", v12, "two"}}) {
+             {v1, v1, "one"},
+             {v1 + ".DAT", v1, "one"},
+             {v12, v12, "two"},
+             {v12 + ".Trr", v12, "two"},
+             {v12 + ".TXT", v12, "two"}}) {
         Result r = Run({"export", "--format", "json", argument});
         ASSERT_EQ(r.status, 0) << argument << ": " << r.err;
         const auto json = nlohmann::json::parse(r.out);
@@ -406,6 +409,48 @@ TEST_F(CliTest, ExportsAndImportsEachFormatThroughFilesAndStandardStreams) {
                 std::filesystem::remove(b + ext);
     }
     EXPECT_EQ(Run({"import", "--format", "json", "-"}, "{}").status, 2);
+}
+
+TEST_F(CliTest, WithoutFormatTheFilesExtensionNamesIt) {
+    WriteSet(base, WorkedExample);
+    for (const std::string name : {"a.json", "a.OPML", "a.md", "a.markdown"}) {
+        const std::string file = folder / name;
+        Result r = Run({"export", "-o", file, base});
+        ASSERT_EQ(r.status, 0) << name << ": " << r.err;
+        EXPECT_EQ(r.err, "");
+        const std::string format = name == "a.OPML"   ? "opml"
+                                   : name == "a.json" ? "json"
+                                                      : "markdown";
+        EXPECT_EQ(ReadBytes(file), Run({"export", "--format", format, base}).out) << name;
+        r = Run({"import", "-o", folder / "back", file});
+        ASSERT_EQ(r.status, 0) << name << ": " << r.err;
+        EXPECT_EQ(ReadSet(folder / "back"), WorkedExample) << name;
+        // --format wins over the extension.
+        r = Run({"import", "--format", "json", "--force", "-o", folder / "back", file});
+        EXPECT_EQ(r.status, format == "json" ? 0 : 1) << name << ": " << r.err;
+        for (const char* ext : {".Trr", ".Txt", ".DAT"})
+            std::filesystem::remove(folder / "back" + ext);
+        std::filesystem::remove(file);
+    }
+    // No format to be had: a wrong call, and nothing written.
+    WriteBytes(folder / "a.txt", "# A\n");
+    for (const auto& [args, message] :
+         std::vector<std::pair<std::vector<std::string>, std::string>>{
+             {{"export", base}, "--format is needed for standard output"},
+             {{"export", "-o", "-", base}, "--format is needed for standard output"},
+             {{"export", "-o", folder / "a.yaml", base},
+              "ends in none of .json, .opml, .md or .markdown"},
+             {{"import", "-o", folder / "back", "-"}, "--format is needed for standard input"},
+             {{"import", folder / "a.txt"}, "ends in none of"},
+         }) {
+        const Result r = Run(args, "# A\n");
+        EXPECT_EQ(r.status, 2) << message;
+        EXPECT_NE(r.err.find(message), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find("usage: moriso-doc"), std::string::npos) << r.err;
+    }
+    EXPECT_EQ(folder.Entries(),
+              (std::vector<std::string>{"a.txt", MemoFolder + ".DAT", MemoFolder + ".Trr",
+                                        MemoFolder + ".Txt"}));
 }
 
 TEST_F(CliTest, ImportReportsWhatChangedAndStrictRefusesIt) {
