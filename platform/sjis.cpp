@@ -1,5 +1,6 @@
 #include "platform/sjis.h"
 
+#include <algorithm>
 #include <cstring>
 #include <utility>
 
@@ -38,12 +39,11 @@ std::string Storable(std::string text) {
 
 std::string Storable(std::string text,
                      const std::function<void(std::size_t at, char was)>& replaced) {
-    // Nearly every line holds neither byte: memchr finds that out far faster
-    // than a byte-by-byte test, and only a line that holds one is rewritten.
-    const std::size_t size = text.size();
-    if (!std::memchr(text.data(), Nul, size) && !std::memchr(text.data(), CtrlZ, size))
-        return text;
-    for (std::size_t i = 0; i < size; ++i) {
+    // Nearly every line holds neither byte: a search for each (memchr) finds
+    // that out far faster than a byte-by-byte test, and only a line that holds
+    // one is rewritten.
+    const std::size_t first = std::min(text.find(Nul), text.find(CtrlZ));
+    for (std::size_t i = first; i < text.size(); ++i) {
         const char was = text[i];
         if (was == Nul || was == CtrlZ) {
             text[i] = StoredInstead;
