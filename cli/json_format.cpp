@@ -145,8 +145,8 @@ private:
 bool IsWholeNumberText(std::string_view text) {
     if (!text.empty() && text.front() == '-')
         text.remove_prefix(1);
-    return !text.empty() && std::all_of(text.begin(), text.end(),
-                                        [](char c) { return c >= '0' && c <= '9'; });
+    return !text.empty() &&
+           std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
 // The level of heading `number` as an int. A whole number that does not fit one

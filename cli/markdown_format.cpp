@@ -227,9 +227,7 @@ private:
     static constexpr std::string_view ExtensionList[] = {".md", ".markdown"};
 };
 
-
-std::string MarkdownExchange::Write(const DocOutline& outline,
-                                    std::vector<Notice>& notices) const {
+std::string MarkdownExchange::Write(const DocOutline& outline, std::vector<Notice>& notices) const {
     std::string out;
     int number = 0;
     for (const DocHeading& heading : outline.headings) {

@@ -300,8 +300,7 @@ int Export(const ExportCall& call, const Format& format) {
         return Fail(error);
     std::vector<Notice> notices;
     std::string text;
-    if (std::string error =
-            FailureOf([&] { text = format.Write(outline, notices); });
+    if (std::string error = FailureOf([&] { text = format.Write(outline, notices); });
         !error.empty())
         return Fail(error);
     Report(notices);
@@ -487,10 +486,10 @@ int Run(int argc, char** argv) {
     auto formatter = std::make_shared<HelpFormatter>();
     formatter->usage = {
         {"moriso-doc", "moriso-doc COMMAND [OPTIONS] ARGUMENT"},
-        {"export", "moriso-doc export [--format " + formatChoice +
-                       "] [-o FILE] [--force] [--strict] BASE"},
-        {"import", "moriso-doc import [--format " + formatChoice +
-                       "] [-o BASE] [--force] [--strict] FILE"},
+        {"export",
+         "moriso-doc export [--format " + formatChoice + "] [-o FILE] [--force] [--strict] BASE"},
+        {"import",
+         "moriso-doc import [--format " + formatChoice + "] [-o BASE] [--force] [--strict] FILE"},
         {"check", "moriso-doc check BASE"},
     };
     CLI::App app("", "moriso-doc");
@@ -561,28 +560,28 @@ int Run(int argc, char** argv) {
     }
     if (importCommand->parsed() && importCall.file == "-" && importCall.base.empty())
         return usageError("reading standard input needs -o BASE");
-    // The format --format names, else the one the file's extension names.
-    const auto formatFor = [&](const std::string& chosen, const std::string& file,
-                               const char* standardStream) -> const Format* {
+    // The format --format names, else the one the file's extension names; null
+    // with the reason in `why` when there is none.
+    const auto formatFor = [](const std::string& chosen, const std::string& file,
+                              const char* standardStream, std::string& why) -> const Format* {
         if (!chosen.empty())
             return FormatNamed(chosen);
-        if (file == "-") {
-            usageError(std::string("--format is needed for ") + standardStream);
-            return nullptr;
-        }
-        if (const Format* format = FormatOfFile(file))
-            return format;
-        usageError("--format is needed: the name " + file + " ends in none of " +
-                   Listed(AllExtensions()));
-        return nullptr;
+        const Format* format = file == "-" ? nullptr : FormatOfFile(file);
+        if (!format)
+            why = file == "-" ? std::string("--format is needed for ") + standardStream
+                              : "--format is needed: the name " + file + " ends in none of " +
+                                    Listed(AllExtensions());
+        return format;
     };
+    std::string why;
     if (exportCommand->parsed()) {
-        const Format* format = formatFor(exportCall.format, exportCall.output, "standard output");
-        return format ? Export(exportCall, *format) : ExitUsage;
+        const Format* format =
+            formatFor(exportCall.format, exportCall.output, "standard output", why);
+        return format ? Export(exportCall, *format) : usageError(why);
     }
     if (importCommand->parsed()) {
-        const Format* format = formatFor(importCall.format, importCall.file, "standard input");
-        return format ? Import(importCall, *format) : ExitUsage;
+        const Format* format = formatFor(importCall.format, importCall.file, "standard input", why);
+        return format ? Import(importCall, *format) : usageError(why);
     }
     return Check(checkBase);
 }

@@ -124,7 +124,6 @@ private:
     static constexpr std::string_view ExtensionList[] = {".opml"};
 };
 
-
 std::string OpmlExchange::Write(const DocOutline& outline, std::vector<Notice>& notices) const {
     pugi::xml_document document;
     auto declaration = document.append_child(pugi::node_declaration);

@@ -43,7 +43,10 @@ TEST(SjisStorable, TellsEachByteItReplacedInOrder) {
     };
     const Case cases[] = {
         {"plain " + so, {}},
-        {std::string("\x1A" "a\0", 3), {{0, '\x1A'}, {2, '\0'}}},
+        {std::string("\x1A"
+                     "a\0",
+                     3),
+         {{0, '\x1A'}, {2, '\0'}}},
         {so + std::string("\0\0", 2) + so + "\x1A", {{2, '\0'}, {3, '\0'}, {6, '\x1A'}}},
     };
     for (const Case& c : cases) {
