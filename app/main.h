@@ -1,16 +1,14 @@
 #pragma once
 // TMain: the main window's logic. It holds one document and the window's
-// components, and its methods are the commands, a file per subsystem:
-// main_form.cpp (start-up, shutdown, Exit), splitter.cpp (the pane splitter),
-// help.cpp and about_box.cpp (help and the About box), note_store.cpp (the note
-// store and node ranges), outline_commands.cpp (outline editing),
-// document_files.cpp (the document file set), document_commands.cpp (New, Open,
-// Save, Save As and the close query). TMain reaches its components only through platform types
-// and interfaces, so every command runs the same in the real window and over
-// the in-memory parts of the tests. app/bindings.h binds the window's events to
-// these methods.
+// components, and its methods are the commands. TMain reaches its components
+// only through platform types and interfaces, so every command runs the same in
+// the real window and over the in-memory parts of the tests. The binding table
+// binds the window's events to these methods; each group of the table lives in
+// the header of its subsystem, and the file of the same name defines the group's
+// handlers (app/bindings.h).
 
 #include "document/document.h"
+#include "platform/file_system.h"
 #include "platform/interfaces.h"
 #include "platform/memo.h"
 
@@ -37,9 +35,13 @@ struct TMainComponents {
     IMainWindow& window;
     IPanel& pnOutline;
     IForm& AboutBox;
+    // Where the document's files are read and written.
+    IFileSystem& files;
 };
 
-class TMain {
+// The components are TMain's own fields under their given names (moNote,
+// memEdit, ...), declared once in TMainComponents and private to TMain.
+class TMain : private TMainComponents {
 public:
     static constexpr const char* Caption = "Moriso倶楽部アプリケーション Ver2.0";
     static constexpr const char* ApplicationTitle = "【Moriso倶楽部】アプリケーション ver2.0";
@@ -61,24 +63,21 @@ public:
     Document& Doc() { return doc_; }
     const Document& Doc() const { return doc_; }
 
-    // Components.
-    TMemo& moNote;
-    IPathField& memEdit;
-    IFileDialog& dlOpen;
-    IFileDialog& dlSave;
-    IMessageDialog& messages;
-    IBeep& beep;
-    IScreenCursor& cursor;
-    IFailureDisplay& failures;
-    IHelp& help;
-    IMainWindow& window;
-    IPanel& pnOutline;
-    IForm& AboutBox;
+    // The window's state, as the handlers keep it. Each is 0 or 1.
+    // DocModified: the document has changes its files do not hold yet.
+    std::int16_t DocModified() const { return docModified_; }
+    // Dragging: a press in the splitter zone of pnOutline has not been released.
+    std::int16_t Dragging() const { return dragging_; }
+    // SuppressTreeClick: the program is selecting a heading itself, and the
+    // outline's OnClick must not load a note over the editor being prepared.
+    std::int16_t SuppressTreeClick() const { return suppressTreeClick_; }
 
-    // Window state.
-    std::int16_t Dragging = 0;
-    std::int16_t SuppressTreeClick = 0;
-    std::int16_t DocModified = 0;
+    // A change to the document that its files do not hold yet.
+    void MarkModified() { docModified_ = 1; }
+    // The document and its files agree: after a save, a load or a new document.
+    void MarkUnmodified() { docModified_ = 0; }
+    // Runs `steps` with SuppressTreeClick set, and clears it however they end.
+    template <class Steps> void WithTreeClickSuppressed(Steps&& steps);
 
     // Start-up, shutdown and Exit (app/main_form.cpp).
     void FormCreate();
@@ -136,7 +135,31 @@ public:
     void OpenFromCommandLine(const std::string& argument);
 
 private:
+    // Document commands' steps (app/document_commands.cpp).
+    bool Unnamed() const;
+    bool SaveAs();
+    bool Save();
+    bool New();
+    void CommitAndFocus();
+    // Outline commands' steps (app/outline_commands.cpp).
+    bool RefusedAtHeadingLimit();
+    template <class Steps> void WithEditorRestored(Steps steps);
+
     Document doc_;
+    std::int16_t dragging_ = 0;
+    std::int16_t suppressTreeClick_ = 0;
+    std::int16_t docModified_ = 0;
 };
+
+template <class Steps> void TMain::WithTreeClickSuppressed(Steps&& steps) {
+    suppressTreeClick_ = 1;
+    try {
+        steps();
+    } catch (...) {
+        suppressTreeClick_ = 0;
+        throw;
+    }
+    suppressTreeClick_ = 0;
+}
 
 } // namespace moriso

@@ -52,13 +52,7 @@ void blackOnWhite(QWidget& widget) {
 
 } // namespace
 
-QRect FirstGeometry(const QRect& screen, const QSize& outer) {
-    return QRect(QPoint(screen.left() + std::max(0, (screen.width() - outer.width()) / 2),
-                        screen.top() + std::max(0, (screen.height() - outer.height()) / 2)),
-                 outer.boundedTo(screen.size()));
-}
-
-MainWindow::MainWindow(IFailureDisplay& failures) : failures_(failures) {
+MainWindow::MainWindow(IFailureDisplay& failures, IFileSystem& files) : failures_(failures) {
     setWindowTitle(QString::fromUtf8(TMain::Caption));
     // The task list and the minimised icon name the program by its title.
     setWindowIconText(QString::fromUtf8(TMain::ApplicationTitle));
@@ -85,7 +79,7 @@ MainWindow::MainWindow(IFailureDisplay& failures) : failures_(failures) {
     });
     main_ = std::make_unique<TMain>(TMainComponents{*note_, *path_, *dlOpen_, *dlSave_, *messages_,
                                                     beep_, cursor_, failures_, help_, *window_,
-                                                    *outlinePanel_, *aboutBox_});
+                                                    *outlinePanel_, *aboutBox_, files});
     events_ = std::make_unique<WindowEvents>(*main_, failures_);
     tree_->SetModel(&main_->Doc().olTree);
     outlinePanel_->onPress = [this](bindings::PointerButton button, int x) {
