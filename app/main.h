@@ -3,9 +3,9 @@
 // components, and its methods are the commands. TMain reaches its components
 // only through platform types and interfaces, so every command runs the same in
 // the real window and over the in-memory parts of the tests. The binding table
-// binds the window's events to these methods; each group of the table lives in
-// the header of its subsystem, and the file of the same name defines the group's
-// handlers (app/bindings.h).
+// (app/bindings.h) binds the window's events to these methods. The methods are
+// grouped below by subsystem; each subsystem is a file app/NAME.cpp, whose header
+// app/NAME.h holds its group of the binding table.
 
 #include "document/document.h"
 #include "platform/file_system.h"
@@ -79,28 +79,28 @@ public:
     // Runs `steps` with SuppressTreeClick set, and clears it however they end.
     template <class Steps> void WithTreeClickSuppressed(Steps&& steps);
 
-    // Start-up, shutdown and Exit (app/main_form.cpp).
+    // Start-up, shutdown and Exit: main_form.
     void FormCreate();
     void FormDestroy();
     void mnExitClick();
-    // The close query (app/document_commands.cpp): whether the window may close.
+    // The close query (document_commands): whether the window may close.
     // CanClose comes in true and the query may set it false; every way of closing
     // the window runs it first. A save that fails leaves CanClose false, so a
     // caller that catches the failure keeps the window open as well.
     void FormCloseQuery(bool& CanClose);
 
-    // The pane splitter (app/splitter.cpp). X is relative to pnOutline's left edge
+    // The pane splitter: splitter. X is relative to pnOutline's left edge
     // and may lie outside it while the panel holds the pointer capture.
     void pnOutlineMouseDown(bindings::PointerButton Button, int X);
     void pnOutlineMouseMove(int X);
     void pnOutlineMouseUp(bindings::PointerButton Button, int X);
 
-    // Help (app/help.cpp) and the About box (app/about_box.cpp).
+    // Help: help; the About box: about_box.
     void spHelpClick();
     void KH1Click();
     void K1Click();
 
-    // The note store and node ranges (app/note_store.cpp).
+    // The note store and node ranges: note_store.
     void FocusNote();
     void StartNewDocument();
     void ClearDocument();
@@ -109,7 +109,7 @@ public:
     void olTreeEnter();
     void olTreeClick();
 
-    // Outline editing commands (app/outline_commands.cpp).
+    // Outline editing commands: outline_commands.
     void mnInsNodeClick();
     void mnAddNodeClick();
     void mnDelClick();
@@ -120,11 +120,11 @@ public:
     void mnSplitClick();
     void mnAddClick();
 
-    // The document file set (app/document_files.cpp).
+    // The document file set: document_files.
     void SaveDocument(const std::string& basePath);
     void LoadDocument(const std::string& basePath);
 
-    // The document commands (app/document_commands.cpp).
+    // The document commands: document_commands.
     void mnNewClick();
     void mnOpenClick();
     void mnSaveClick();
@@ -135,13 +135,13 @@ public:
     void OpenFromCommandLine(const std::string& argument);
 
 private:
-    // Document commands' steps (app/document_commands.cpp).
+    // The document commands' steps: document_commands.
     bool Unnamed() const;
     bool SaveAs();
     bool Save();
     bool New();
     void CommitAndFocus();
-    // Outline commands' steps (app/outline_commands.cpp).
+    // The outline commands' steps: outline_commands.
     bool RefusedAtHeadingLimit();
     template <class Steps> void WithEditorRestored(Steps steps);
 
