@@ -43,7 +43,7 @@ private:
     std::function<void()> align_;
 };
 
-void blackOnWhite(QWidget& widget) {
+void BlackOnWhite(QWidget& widget) {
     QPalette pal = widget.palette();
     pal.setColor(QPalette::Base, Qt::white);
     pal.setColor(QPalette::Text, Qt::black);
@@ -63,7 +63,7 @@ MainWindow::MainWindow(IFailureDisplay& failures, IFileSystem& files) : failures
     BuildToolBar();
 
     note_ = std::make_unique<QtMemo>(*noteEdit_, clipboard_);
-    clipboard_.OnReplaced = [this](const QString& characters) {
+    clipboard_.onReplaced = [this](const QString& characters) {
         note_->ReportReplaced(characters);
     };
     path_ = std::make_unique<QtPathField>(*pathEdit_);
@@ -143,7 +143,7 @@ void MainWindow::BuildPanes() {
     noteEdit_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     noteEdit_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     noteEdit_->setTabStopDistance(noteEdit_->fontMetrics().horizontalAdvance(QChar(u' ')) * 8);
-    blackOnWhite(*noteEdit_);
+    BlackOnWhite(*noteEdit_);
     pnMemo_->SetFill(noteEdit_);
 
     const layout::PathFieldGeometry& field = layout::PathField;
@@ -152,7 +152,7 @@ void MainWindow::BuildPanes() {
     pathEdit_->setGeometry(field.left, field.top, field.width, field.height);
     pathEdit_->setToolTip(QString::fromUtf8(field.hint));
     pathEdit_->document()->setDocumentMargin(1);
-    blackOnWhite(*pathEdit_);
+    BlackOnWhite(*pathEdit_);
 }
 
 void MainWindow::BuildToolBar() {
