@@ -4,8 +4,8 @@
 // only through platform types and interfaces, so every command runs the same in
 // the real window and over the in-memory parts of the tests. The binding table
 // (app/bindings.h) binds the window's events to these methods. The methods are
-// grouped below by subsystem; each subsystem is a file app/NAME.cpp, whose header
-// app/NAME.h holds its group of the binding table.
+// grouped below by subsystem, each named for its file app/NAME.cpp; the header
+// app/NAME.h of a subsystem with handlers holds its group of the binding table.
 
 #include "document/document.h"
 #include "platform/file_system.h"
@@ -79,7 +79,7 @@ public:
     // Runs `steps` with SuppressTreeClick set, and clears it however they end.
     template <class Steps> void WithTreeClickSuppressed(Steps&& steps);
 
-    // Start-up, shutdown and Exit: main_form.
+    // Start-up, shutdown and Exit (main_form).
     void FormCreate();
     void FormDestroy();
     void mnExitClick();
@@ -89,18 +89,18 @@ public:
     // caller that catches the failure keeps the window open as well.
     void FormCloseQuery(bool& CanClose);
 
-    // The pane splitter: splitter. X is relative to pnOutline's left edge
-    // and may lie outside it while the panel holds the pointer capture.
+    // The pane splitter (splitter). X is relative to pnOutline's left edge and
+    // may lie outside it while the panel holds the pointer capture.
     void pnOutlineMouseDown(bindings::PointerButton Button, int X);
     void pnOutlineMouseMove(int X);
     void pnOutlineMouseUp(bindings::PointerButton Button, int X);
 
-    // Help: help; the About box: about_box.
+    // Help (help) and the About box (about_box).
     void spHelpClick();
     void KH1Click();
     void K1Click();
 
-    // The note store and node ranges: note_store.
+    // The note store and node ranges (note_store).
     void FocusNote();
     void StartNewDocument();
     void ClearDocument();
@@ -109,7 +109,7 @@ public:
     void olTreeEnter();
     void olTreeClick();
 
-    // Outline editing commands: outline_commands.
+    // Outline editing commands (outline_commands).
     void mnInsNodeClick();
     void mnAddNodeClick();
     void mnDelClick();
@@ -120,11 +120,11 @@ public:
     void mnSplitClick();
     void mnAddClick();
 
-    // The document file set: document_files.
+    // The document file set (document_files).
     void SaveDocument(const std::string& basePath);
     void LoadDocument(const std::string& basePath);
 
-    // The document commands: document_commands.
+    // The document commands (document_commands).
     void mnNewClick();
     void mnOpenClick();
     void mnSaveClick();
@@ -135,13 +135,13 @@ public:
     void OpenFromCommandLine(const std::string& argument);
 
 private:
-    // The document commands' steps: document_commands.
+    // The document commands' steps (document_commands).
     bool Unnamed() const;
     bool SaveAs();
     bool Save();
     bool New();
     void CommitAndFocus();
-    // The outline commands' steps: outline_commands.
+    // The outline commands' steps (outline_commands).
     bool RefusedAtHeadingLimit();
     template <class Steps> void WithEditorRestored(Steps steps);
 
