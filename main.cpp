@@ -4,6 +4,7 @@
 
 #include "app/command_line.h"
 #include "platform/errors.h"
+#include "platform/file_system.h"
 #include "qt/application.h"
 #include "qt/main_window.h"
 
@@ -64,7 +65,7 @@ int Run(int argc, char** argv) {
     fonts.join();
     int code = 0;
     {
-        moriso::MainWindow window(app.Failures());
+        moriso::MainWindow window(app.Failures(), moriso::SystemFileSystem());
         window.ShowFirst();
         if (!line.documents.empty())
             window.OpenFromCommandLine(line.documents.front());
