@@ -293,10 +293,10 @@ struct ExportCall {
     bool force = false, strict = false;
 };
 
-int Export(const ExportCall& call, const Format& format) {
+int Export(const ExportCall& call, const Format& format, IFileSystem& fs) {
     const std::string base = BaseFromArgument(call.base);
     DocOutline outline;
-    if (std::string error = FailureOf([&] { outline = ReadDocumentSet(base); }); !error.empty())
+    if (std::string error = FailureOf([&] { outline = ReadDocumentSet(fs, base); }); !error.empty())
         return Fail(error);
     std::vector<Notice> notices;
     std::string text;
@@ -327,7 +327,7 @@ std::string DefaultBase(const std::string& file) {
     return file.substr(0, dot);
 }
 
-int Import(const ImportCall& call, const Format& format) {
+int Import(const ImportCall& call, const Format& format, IFileSystem& fs) {
     std::string data;
     if (std::string error = ReadInput(call.file, data); !error.empty())
         return Fail(error);
@@ -353,10 +353,10 @@ int Import(const ImportCall& call, const Format& format) {
     const std::string base =
         BaseFromArgument(call.base.empty() ? DefaultBase(call.file) : call.base);
     if (!call.force) {
-        if (const std::string existing = ExistingSetFile(base); !existing.empty())
+        if (const std::string existing = ExistingSetFile(fs, base); !existing.empty())
             return Fail(existing + " exists; add --force to replace the set " + base);
     }
-    if (std::string error = FailureOf([&] { WriteDocumentSet(outline, base); }); !error.empty())
+    if (std::string error = FailureOf([&] { WriteDocumentSet(fs, outline, base); }); !error.empty())
         return Fail(error);
     std::size_t lines = 0;
     for (const DocHeading& heading : outline.headings)
@@ -376,9 +376,8 @@ std::string Counted(long n, const std::string& what) {
     return std::to_string(n) + " " + what + (n == 1 ? "" : "s");
 }
 
-int Check(const std::string& argument) {
+int Check(const std::string& argument, IFileSystem& fs) {
     const std::string base = BaseFromArgument(argument);
-    IFileSystem& fs = SystemFileSystem();
     std::vector<std::string> report;
     int problems = 0;
     auto problem = [&](std::string line) {
@@ -477,8 +476,8 @@ int Check(const std::string& argument) {
     return problems == 0 ? ExitOk : ExitProblem;
 }
 
-// The command line parsed and the command run.
-int Run(int argc, char** argv) {
+// The command line parsed and the command run over the file system `fs`.
+int Run(int argc, char** argv, IFileSystem& fs) {
     const std::vector<std::string> formatNames = FormatNames();
     std::string formatChoice;
     for (const std::string& name : formatNames)
@@ -577,13 +576,13 @@ int Run(int argc, char** argv) {
     if (exportCommand->parsed()) {
         const Format* format =
             formatFor(exportCall.format, exportCall.output, "standard output", why);
-        return format ? Export(exportCall, *format) : usageError(why);
+        return format ? Export(exportCall, *format, fs) : usageError(why);
     }
     if (importCommand->parsed()) {
         const Format* format = formatFor(importCall.format, importCall.file, "standard input", why);
-        return format ? Import(importCall, *format) : usageError(why);
+        return format ? Import(importCall, *format, fs) : usageError(why);
     }
-    return Check(checkBase);
+    return Check(checkBase, fs);
 }
 
 } // namespace
@@ -592,7 +591,7 @@ int Run(int argc, char** argv) {
 // with its message.
 int main(int argc, char** argv) {
     try {
-        return Run(argc, argv);
+        return Run(argc, argv, SystemFileSystem());
     } catch (const std::bad_alloc&) {
         std::fprintf(stderr, "moriso-doc: %s\n", msg::OutOfMemory);
     } catch (const std::exception& e) {

@@ -132,13 +132,13 @@ TEST_P(FormatRoundTrip, RandomJapaneseDocumentsComeBackAsTheSameFiles) {
     const std::string copy = folder / "写";
     for (unsigned seed = 1; seed <= 60; ++seed) {
         std::mt19937 rng(seed);
-        WriteDocumentSet(RandomDocument(rng, GetParam() == &Json()), original);
-        const DocOutline read = ReadDocumentSet(original);
+        WriteDocumentSet(SystemFileSystem(), RandomDocument(rng, GetParam() == &Json()), original);
+        const DocOutline read = ReadDocumentSet(SystemFileSystem(), original);
 
         std::vector<Notice> notices;
         const std::string text = GetParam()->Write(read, notices);
         EXPECT_TRUE(notices.empty()) << seed << "\n" << Describe(notices);
-        WriteDocumentSet(ImportHeadings(GetParam()->Read(text), notices), copy);
+        WriteDocumentSet(SystemFileSystem(), ImportHeadings(GetParam()->Read(text), notices), copy);
         EXPECT_TRUE(notices.empty()) << seed << "\n" << Describe(notices);
         ASSERT_EQ(ReadSet(copy), ReadSet(original)) << seed << "\n" << text;
     }
@@ -160,11 +160,13 @@ TEST(JsonRoundTrip, AnyBytesAndCaptionsThatAreNotTheFirstLineComeBack) {
                     {2, "caption", {"first", ""}},
                     {2, "\xFC\xFC", {}},
                     {1, "", {""}}};
-    WriteDocumentSet(doc, original);
+    WriteDocumentSet(SystemFileSystem(), doc, original);
     std::vector<Notice> notices;
-    WriteDocumentSet(
-        ImportHeadings(Json().Read(Json().Write(ReadDocumentSet(original), notices)), notices),
-        copy);
+    WriteDocumentSet(SystemFileSystem(),
+                     ImportHeadings(Json().Read(Json().Write(
+                                        ReadDocumentSet(SystemFileSystem(), original), notices)),
+                                    notices),
+                     copy);
     EXPECT_TRUE(notices.empty()) << Describe(notices);
     EXPECT_EQ(ReadSet(copy), ReadSet(original));
 }
@@ -224,11 +226,13 @@ TEST(MarkdownRoundTrip, LinesThatBeginLikeMarkdownStructureComeBackUnchanged) {
                 doc.headings.push_back({1, line, {line, "text"}});
             doc.headings.push_back({1, "h", {"h", line, "text", line, "more", line}});
             doc.headings.push_back({2, "h", {"h", line}});
-            WriteDocumentSet(doc, original);
+            WriteDocumentSet(SystemFileSystem(), doc, original);
 
             std::vector<Notice> notices;
-            const std::string text = markdown.Write(ReadDocumentSet(original), notices);
-            WriteDocumentSet(ImportHeadings(markdown.Read(text), notices), copy);
+            const std::string text =
+                markdown.Write(ReadDocumentSet(SystemFileSystem(), original), notices);
+            WriteDocumentSet(SystemFileSystem(), ImportHeadings(markdown.Read(text), notices),
+                             copy);
             EXPECT_TRUE(notices.empty()) << Describe(notices);
             EXPECT_EQ(ReadSet(copy), ReadSet(original)) << text;
         }
@@ -410,7 +414,7 @@ TEST(Import, WritesThroughTheAtomicSaveSoAFailureKeepsTheOldSet) {
     const std::string base = folder / "set";
     DocOutline old;
     old.headings = {{1, "old", {"old"}}};
-    WriteDocumentSet(old, base);
+    WriteDocumentSet(SystemFileSystem(), old, base);
     const SetBytes before = ReadSet(base);
 
     // The range file, the last one written, cannot be written.
@@ -423,10 +427,7 @@ TEST(Import, WritesThroughTheAtomicSaveSoAFailureKeepsTheOldSet) {
     };
     std::vector<Notice> notices;
     const DocOutline imported = ImportHeadings(Markdown().Read("# new\n\n## deeper\n"), notices);
-    {
-        UseFileSystem use(fs);
-        EXPECT_ANY_THROW(WriteDocumentSet(imported, base));
-    }
+    EXPECT_ANY_THROW(WriteDocumentSet(fs, imported, base));
     EXPECT_GT(fs.Count(FsCall::Op::Write, ".DAT"), 0);
     EXPECT_EQ(ReadSet(base), before);
     EXPECT_EQ(folder.Entries(), (std::vector<std::string>{"set.DAT", "set.Trr", "set.Txt"}));
