@@ -100,7 +100,8 @@ void OutlineView::SetModel(TOutline* model) {
     }
     if (accessible_)
         accessible_->DropItems();
-    if (QAccessible::isActive()) {
+    // Nothing to tell when the view lets its model go, as it does on its way out.
+    if (QAccessible::isActive() && model_) {
         QAccessibleTableModelChangeEvent reset(this, QAccessibleTableModelChangeEvent::ModelReset);
         QAccessible::updateAccessibility(&reset);
     }
