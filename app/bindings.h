@@ -28,6 +28,8 @@ using CloseQuery = void (TMain::*)(bool& CanClose); // the main window's close q
 using PointerButtonEvent = void (TMain::*)(PointerButton button, int x);
 using PointerMove = void (TMain::*)(int x); // a move over pnOutline, X as above
 using AboutCommand = void (TAboutBox::*)(); // the About box's button
+// A row of a list chosen, 0 for the first: the shape of a move, one int.
+using RowEvent = PointerMove;
 
 using Handler = std::variant<Command, CloseQuery, PointerButtonEvent, PointerMove, AboutCommand>;
 
@@ -40,7 +42,9 @@ enum class Event {
     CloseQuery,
     MouseDown,
     MouseMove,
-    MouseUp
+    MouseUp,
+    Change, // a field's text or option changed; for pnFind, the document it searches
+    Select  // a row of a list clicked or stepped to
 };
 
 struct Binding {
@@ -53,8 +57,17 @@ inline constexpr const char* MainForm = "Main";
 inline constexpr const char* Tree = "olTree";
 inline constexpr const char* OutlinePanel = "pnOutline";
 inline constexpr const char* AboutOk = "OKButton";
+// The find bar: the panel, its field and option, its buttons and its results list.
+inline constexpr const char* FindPanel = "pnFind";
+inline constexpr const char* FindField = "edFind";
+inline constexpr const char* FindKana = "cbFindKana";
+inline constexpr const char* FindNext = "spFindNext";
+inline constexpr const char* FindPrev = "spFindPrev";
+inline constexpr const char* FindList = "spFindList";
+inline constexpr const char* FindClose = "spFindClose";
+inline constexpr const char* FindResults = "lvFindResults";
 
-inline constexpr std::array<Binding, 38> Table{{
+inline constexpr std::array<Binding, 49> Table{{
     {MainForm, Event::Create, &TMain::FormCreate},
     {MainForm, Event::Destroy, &TMain::FormDestroy},
     {MainForm, Event::CloseQuery, &TMain::FormCloseQuery},
@@ -82,6 +95,9 @@ inline constexpr std::array<Binding, 38> Table{{
     {"mnCopy", Event::Click, &TMain::mnCopyClick},
     {"mnPaste", Event::Click, &TMain::mnPasteClick},
     {"mnSplit", Event::Click, &TMain::mnSplitClick},
+    {"mnFind", Event::Click, &TMain::mnFindClick},
+    {"mnFindNext", Event::Click, &TMain::mnFindNextClick},
+    {"mnFindPrev", Event::Click, &TMain::mnFindPrevClick},
     {"mnLevelDown", Event::Click, &TMain::mnLevelDownClick},
     {"KH1", Event::Click, &TMain::KH1Click},
     {"K1", Event::Click, &TMain::K1Click},
@@ -98,6 +114,16 @@ inline constexpr std::array<Binding, 38> Table{{
     {"spLevelDown", Event::Click, &TMain::mnLevelDownClick},
     {"spHelp", Event::Click, &TMain::spHelpClick},
     {"spExit", Event::Click, &TMain::mnExitClick},
+    // The find bar. Return and Shift+Return in its field are its next and previous
+    // buttons, Escape its close button.
+    {FindPanel, Event::Change, &TMain::pnFindChange},
+    {FindField, Event::Change, &TMain::edFindChange},
+    {FindKana, Event::Click, &TMain::edFindChange},
+    {FindNext, Event::Click, &TMain::mnFindNextClick},
+    {FindPrev, Event::Click, &TMain::mnFindPrevClick},
+    {FindList, Event::Click, &TMain::spFindListClick},
+    {FindClose, Event::Click, &TMain::spFindCloseClick},
+    {FindResults, Event::Select, &TMain::lvFindResultsSelect},
 }};
 
 // The position in Table of `source`'s `event`, -1 when the table names none.
@@ -140,6 +166,10 @@ constexpr bool ShapeFits(const Binding& binding) {
         return std::holds_alternative<PointerButtonEvent>(binding.handler);
     case Event::MouseMove:
         return std::holds_alternative<PointerMove>(binding.handler);
+    case Event::Change:
+        return std::holds_alternative<Command>(binding.handler);
+    case Event::Select:
+        return std::holds_alternative<RowEvent>(binding.handler);
     }
     return false;
 }

@@ -7,6 +7,7 @@ TMain::TMain(const TMainComponents& components)
       dlSave(components.dlSave), messages(components.messages), beep(components.beep),
       cursor(components.cursor), failures(components.failures), help(components.help),
       window(components.window), pnOutline(components.pnOutline), AboutBox(components.AboutBox),
+      findBar(components.findBar),
       doc_(&components.failures) {}
 
 TMain::~TMain() {
