@@ -1,5 +1,6 @@
 #include "document/find.h"
 
+#include <cstdint>
 #include <cstring>
 
 namespace moriso {
@@ -70,7 +71,51 @@ const std::vector<FindMatch>& DocumentSearch::Run(Document& doc, std::string_vie
     const TStringList& store = *doc.NoteStore;
     const StoreKeys& stored = KeysOf(store, kana);
     const std::string_view all(stored.keys);
+    const std::size_t* const starts = stored.starts.data();
     const int storeLines = store.Count();
+
+    // Headings whose lines follow each other in the store (all of them, after a
+    // load or a save) are searched as one run, so that the cost is one byte
+    // search of the text however many headings share it. Caption matches wait
+    // for the run they fall among, so that every match comes in outline order.
+    struct Owner {
+        std::int32_t item;
+        int end; // the store line after the heading's last
+    };
+    std::vector<Owner> run;
+    int runFrom = 0;
+    int runTo = 0;
+    std::vector<FindMatch> captions;
+    std::size_t captionsDone = 0;
+    const auto emitCaptionsUpTo = [&](std::int32_t item) {
+        while (captionsDone < captions.size() && captions[captionsDone].item <= item)
+            matches_.push_back(captions[captionsDone++]);
+    };
+    const auto flush = [&] {
+        if (!run.empty()) {
+            const std::size_t from = starts[runFrom];
+            std::size_t owner = 0;
+            int line = runFrom;
+            int first = runFrom; // the owner's first line
+            ForEachHit(all.substr(from, starts[runTo] - from), keys, [&](std::size_t at) {
+                const std::size_t offset = from + at;
+                while (starts[line + 1] <= offset)
+                    ++line;
+                while (run[owner].end <= line) {
+                    first = run[owner].end;
+                    ++owner;
+                }
+                emitCaptionsUpTo(run[owner].item);
+                matches_.push_back({run[owner].item, line - first, offset - starts[line],
+                                    keys.size()});
+            });
+        }
+        emitCaptionsUpTo(INT32_MAX);
+        captions.clear();
+        captionsDone = 0;
+        run.clear();
+    };
+
     std::string scratch;
     std::int32_t item = 0;
     doc.olTree.ForEachItem([&](TOutlineNode& heading) {
@@ -79,6 +124,7 @@ const std::vector<FindMatch>& DocumentSearch::Run(Document& doc, std::string_vie
         const bool whole = range && range->Count > 0 && range->Start >= 0 &&
                            range->Start + range->Count <= storeLines;
         if (item == pendingItem_) {
+            flush();
             for (std::size_t line = 0; line < pendingLines_.size(); ++line) {
                 scratch.clear();
                 fold::Append(scratch, pendingLines_[line], kana);
@@ -93,26 +139,23 @@ const std::vector<FindMatch>& DocumentSearch::Run(Document& doc, std::string_vie
             whole ? std::string_view(store.Lines()[static_cast<std::size_t>(range->Start)])
                   : std::string_view();
         const bool emptyNote = !range || range->Count <= 0;
+        if (whole && !(run.empty() || range->Start == runTo))
+            flush();
         if (caption != first && !(emptyNote && caption == " ")) {
             scratch.clear();
             fold::Append(scratch, caption, kana);
             ForEachHit(scratch, keys, [&](std::size_t at) {
-                matches_.push_back({item, FindMatch::CaptionLine, at, keys.size()});
+                captions.push_back({item, FindMatch::CaptionLine, at, keys.size()});
             });
         }
         if (!whole)
             return;
-        const std::size_t* starts = stored.starts.data() + range->Start;
-        const std::size_t from = starts[0];
-        const std::string_view span = all.substr(from, starts[range->Count] - from);
-        int line = 0;
-        ForEachHit(span, keys, [&](std::size_t at) {
-            const std::size_t offset = from + at;
-            while (starts[line + 1] <= offset)
-                ++line;
-            matches_.push_back({item, line, offset - starts[line], keys.size()});
-        });
+        if (run.empty())
+            runFrom = range->Start;
+        runTo = range->Start + range->Count;
+        run.push_back({item, runTo});
     });
+    flush();
     return matches_;
 }
 

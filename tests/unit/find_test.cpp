@@ -121,22 +121,26 @@ TEST(FindDocument, CaptionsCountOnlyWhereTheyDifferFromTheFirstLine) {
     Document doc;
     AddHeading(doc, " ", {});                       // a new heading's blank caption
     AddHeading(doc, "plan", {"plan", "plan b"});    // the caption is the first line
-    AddHeading(doc, "plan x", {"other"});           // imported: caption and note differ
+    AddHeading(doc, "plan x", {"other plan"});      // imported: caption and note differ
     AddHeading(doc, "plan y", {});                  // a caption without a note
     DocumentSearch search;
 
-    // A space: in "plan b" and the two captions of their own, never in heading 1's " ".
+    // A space: in "plan b", "plan x", "other plan" and "plan y", never in heading 1's " ".
     std::vector<std::int32_t> items;
     for (const FindMatch& m : search.Run(doc, " ", false))
         items.push_back(m.item);
-    EXPECT_EQ(items, (std::vector<std::int32_t>{2, 3, 4}));
+    EXPECT_EQ(items, (std::vector<std::int32_t>{2, 3, 3, 4}));
 
     const std::vector<FindMatch> plan = search.Run(doc, "plan", false);
-    ASSERT_EQ(plan.size(), 4u);
+    // In outline order, a heading's caption before its lines, although the
+    // lines of headings 2 and 3 follow each other in the store and are searched
+    // in one piece.
+    ASSERT_EQ(plan.size(), 5u);
     EXPECT_EQ(plan[0], (FindMatch{2, 0, 0, 4}));
     EXPECT_EQ(plan[1], (FindMatch{2, 1, 0, 4}));
     EXPECT_EQ(plan[2], (FindMatch{3, FindMatch::CaptionLine, 0, 4}));
-    EXPECT_EQ(plan[3], (FindMatch{4, FindMatch::CaptionLine, 0, 4}));
+    EXPECT_EQ(plan[3], (FindMatch{3, 0, 6, 4}));
+    EXPECT_EQ(plan[4], (FindMatch{4, FindMatch::CaptionLine, 0, 4}));
     EXPECT_EQ(search.Line(doc, plan[2]), "plan x");
 }
 
