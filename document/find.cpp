@@ -176,7 +176,8 @@ std::string_view DocumentSearch::Line(Document& doc, const FindMatch& match) con
     if (!range || match.line >= range->Count || range->Start < 0 ||
         range->Start + match.line >= store.Count())
         return {};
-    return store.Lines()[static_cast<std::size_t>(range->Start + match.line)];
+    return store.Lines()[static_cast<std::size_t>(range->Start) +
+                         static_cast<std::size_t>(match.line)];
 }
 
 fold::Span DocumentSearch::Where(Document& doc, const FindMatch& match) const {

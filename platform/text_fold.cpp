@@ -130,7 +130,7 @@ Table Build(bool kana) {
     // line feed: a code that is no character decodes to more than one
     // character, and the line feed keeps the rest in step.
     std::string codes;
-    codes.reserve(60 * 188 * 3);
+    codes.reserve(std::size_t{60} * 188 * 3);
     for (unsigned lead = 0x81; lead <= 0xFC; ++lead) {
         if (!sjis::IsLeadByte(static_cast<unsigned char>(lead)))
             continue;
@@ -176,22 +176,21 @@ template <class Each> void ForEachCharacter(const Table& t, std::string_view sji
     std::size_t i = 0;
     while (i < n) {
         const unsigned char b = p[i];
-        if (b < 0x80) {
-            each(i, 1, t.single[b]);
-            ++i;
-        } else if (sjis::IsLeadByte(b) && i + 1 < n && IsTrailByte(p[i + 1])) {
-            each(i, 2, t.pair[static_cast<unsigned>(b) << 8 | p[i + 1]]);
+        const unsigned char next = i + 1 < n ? p[i + 1] : 0;
+        if (b >= 0x80 && sjis::IsLeadByte(b) && IsTrailByte(next)) {
+            each(i, 2, t.pair[static_cast<unsigned>(b) << 8 | next]);
             i += 2;
-        } else if (i + 1 < n && p[i + 1] == 0xDE && t.voiced[b]) {
-            each(i, 2, t.voiced[b]);
-            i += 2;
-        } else if (i + 1 < n && p[i + 1] == 0xDF && t.semiVoiced[b]) {
-            each(i, 2, t.semiVoiced[b]);
-            i += 2;
-        } else {
-            each(i, 1, t.single[b]);
-            ++i;
+            continue;
         }
+        // A half-width letter and its mark make one letter.
+        const Key marked = next == 0xDE ? t.voiced[b] : next == 0xDF ? t.semiVoiced[b] : 0;
+        if (marked) {
+            each(i, 2, marked);
+            i += 2;
+            continue;
+        }
+        each(i, 1, t.single[b]);
+        ++i;
     }
 }
 

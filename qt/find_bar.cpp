@@ -96,7 +96,11 @@ FindBar::FindBar(QWidget* parent, QWidget* resultsParent, std::function<FindRow(
     layout->addWidget(kana_);
     count_ = MakeChild<QLabel>(this);
     count_->setObjectName(QStringLiteral("lbFindCount"));
-    count_->setMinimumWidth(count_->fontMetrics().horizontalAdvance(QStringLiteral("00000 / 00000")));
+    // Wide enough for every count, so that the field keeps its width.
+    count_->setMinimumWidth(
+        std::max(count_->fontMetrics().horizontalAdvance(QStringLiteral("00000 / 00000")),
+                 count_->fontMetrics().horizontalAdvance(QString::fromUtf8("見つかりません"))) +
+        8);
     count_->setAlignment(Qt::AlignCenter);
     layout->addWidget(count_);
     AddButton(bindings::FindList, QString::fromUtf8("一覧"),
