@@ -177,8 +177,11 @@ template <class Each> void ForEachCharacter(const Table& t, std::string_view sji
     while (i < n) {
         const unsigned char b = p[i];
         const unsigned char next = i + 1 < n ? p[i + 1] : 0;
-        if (b >= 0x80 && sjis::IsLeadByte(b) && IsTrailByte(next)) {
-            each(i, 2, t.pair[static_cast<unsigned>(b) << 8 | next]);
+        // A lead byte takes the byte after it, whatever it is, as everywhere
+        // in the program (sjis::CutLength, the editors' offsets).
+        if (sjis::IsLeadByte(b) && i + 1 < n) {
+            const unsigned code = static_cast<unsigned>(b) << 8 | next;
+            each(i, 2, IsTrailByte(next) ? t.pair[code] : Pack(Foreign + code));
             i += 2;
             continue;
         }

@@ -12,7 +12,8 @@
 //   - with the kana option, hiragana as katakana (あ is ア);
 //   - a character with two codes in code page 932 (the NEC and IBM rows) as
 //     the one character it is.
-// A byte that starts no character, and a double-byte code that is no character,
+// A lead byte always takes the byte after it, as everywhere in the program. A
+// byte that starts no character, and a double-byte code that is no character,
 // keep a key of their own that nothing typed can produce.
 
 #include <cstddef>

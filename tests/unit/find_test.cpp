@@ -88,6 +88,8 @@ TEST(FindRules, CaseWidthKanaAndWholeCharacters) {
         {"a full-width backslash is one", Sjis("＼"), "a\\", false, {"\\"}},
         {"second byte 0x40 is no @", "@", xa + "@", false, {"@"}},
         {"a pattern that ends in a lead byte's pair", so, hyou + so, false, {so}},
+        {"a lead byte takes the byte after it", "\t", "\x81\t", false, {}},
+        {"a lone lead byte at the end", "\x81", "a\x81", false, {"\x81"}},
         {"one character under two codes", Sjis("≒"), "a" + nearly, false, {nearly}},
         {"matches do not overlap", "aa", "aaaaa", false, {"aa", "aa"}},
         {"at the start and the end of the line", "ab", "ab-ab", false, {"ab", "ab"}},
