@@ -68,7 +68,7 @@ int main(int argc, char** argv) {
         BuildFindDocument(doc);
         WriteDocument(SystemFileSystem(), base, doc);
     }
-    MainWindow window(app.Failures());
+    MainWindow window(app.Failures(), SystemFileSystem());
     window.ShowFirst();
     Check(QTest::qWaitForWindowExposed(&window), "the window is shown");
     window.OpenFromCommandLine(base);

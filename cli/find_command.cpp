@@ -35,10 +35,10 @@ std::vector<std::string> PathOf(TOutlineNode& heading) {
 
 } // namespace
 
-int RunFind(const FindCall& call, std::ostream& out, std::ostream& err) {
+int RunFind(const FindCall& call, IFileSystem& fs, std::ostream& out, std::ostream& err) {
     Document doc;
     try {
-        ReadDocument(SystemFileSystem(), BaseFromArgument(call.base), doc);
+        ReadDocument(fs, BaseFromArgument(call.base), doc);
     } catch (const std::bad_alloc&) {
         err << "moriso-doc: " << msg::OutOfMemory << "\n";
         return FindError;

@@ -5,6 +5,10 @@
 #include <iosfwd>
 #include <string>
 
+namespace moriso {
+class IFileSystem;
+}
+
 namespace moriso::doc {
 
 struct FindCall {
@@ -25,8 +29,8 @@ inline constexpr int FindError = 2;
 // caption alone) and the line, in UTF-8. With `json`, one array of objects
 // {"heading", "path": [...], "line", "text", "matches": [{"column", "length",
 // "text"}]} (columns and lengths in characters of the text, from 0). Returns
-// FindMatched, FindNothing, or FindError when the set cannot be read (the
-// message goes to `err`).
-int RunFind(const FindCall& call, std::ostream& out, std::ostream& err);
+// FindMatched, FindNothing, or FindError when the set cannot be read from `fs`
+// (the message goes to `err`).
+int RunFind(const FindCall& call, IFileSystem& fs, std::ostream& out, std::ostream& err);
 
 } // namespace moriso::doc
