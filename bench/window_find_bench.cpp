@@ -16,6 +16,7 @@
 #include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QTest>
 
 #include <functional>
@@ -113,6 +114,26 @@ int main(int argc, char** argv) {
     std::printf("find bar key/bare QLineEdit key: %.2f (%.3f ms vs %.3f ms: the search, the "
                 "step to the match and the count on top of the field's own work)\n",
                 Median(inBar) / Median(inBare), Median(inBar) / 1000, Median(inBare) / 1000);
+    // Typing in the note while the bar shows: the key itself, and the search that
+    // brings the count and the list up to date once the typing pauses.
+    window.Events().Click(bindings::FindList);
+    QPlainTextEdit& note = window.NoteEdit();
+    note.setFocus();
+    std::vector<double> noteKeys, follows;
+    for (int i = 0; i < 21; ++i) {
+        noteKeys.push_back(Micros([&] {
+            QTest::keyClick(&note, Qt::Key_A);
+            QCoreApplication::processEvents();
+        }));
+        follows.push_back(Micros([&] {
+            window.Events().Change(bindings::FindPanel);
+            QCoreApplication::processEvents();
+        }));
+    }
+    Check(window.Main().FindMatchCount() > 0, "the list follows the matches");
+    std::printf("a key in the note with the bar and its list open: median %.3f ms; the search "
+                "that follows when typing pauses: median %.3f ms\n",
+                Median(noteKeys) / 1000, Median(follows) / 1000);
     window.Shutdown();
     for (const char* ext : {".Trr", ".Txt", ".DAT"})
         std::filesystem::remove(base + ext);

@@ -1,5 +1,7 @@
 #include "document/find.h"
 
+#include <algorithm>
+
 #include <cstdint>
 #include <cstring>
 
@@ -116,6 +118,7 @@ const std::vector<FindMatch>& DocumentSearch::Run(Document& doc, std::string_vie
         run.clear();
     };
 
+    captionSeen_.resize(static_cast<std::size_t>(std::max(doc.olTree.ItemCount(), 0)));
     std::string scratch;
     std::int32_t item = 0;
     doc.olTree.ForEachItem([&](TOutlineNode& heading) {
@@ -135,13 +138,23 @@ const std::vector<FindMatch>& DocumentSearch::Run(Document& doc, std::string_vie
             return;
         }
         const std::string& caption = heading.Text();
-        const std::string_view first =
-            whole ? std::string_view(store.Lines()[static_cast<std::size_t>(range->Start)])
-                  : std::string_view();
         const bool emptyNote = !range || range->Count <= 0;
         if (whole && !(run.empty() || range->Start == runTo))
             flush();
-        if (caption != first && !(emptyNote && caption == " ")) {
+        // Most captions are their note's first line; what was found out about a
+        // caption holds until the caption or the line changes.
+        bool same = false;
+        if (whole) {
+            CaptionSeen& seen = captionSeen_[static_cast<std::size_t>(item - 1)];
+            if (seen.stamp != heading.TextStamp() || seen.generation != store.Generation() ||
+                seen.start != range->Start)
+                seen = {heading.TextStamp(), store.Generation(), range->Start,
+                        caption == store.Lines()[static_cast<std::size_t>(range->Start)]};
+            same = seen.same;
+        } else {
+            same = caption.empty();
+        }
+        if (!same && !(emptyNote && caption == " ")) {
             scratch.clear();
             fold::Append(scratch, caption, kana);
             ForEachHit(scratch, keys, [&](std::size_t at) {

@@ -71,6 +71,16 @@ private:
     const StoreKeys& KeysOf(const TStringList& store, bool kana);
 
     StoreKeys stored_[2]; // without and with the kana option
+    // Whether heading i+1's caption was its note's first line, for the caption
+    // (TextStamp) and the line (the store's generation and the range's start)
+    // it was decided for.
+    struct CaptionSeen {
+        std::uint64_t stamp = 0;
+        std::uint64_t generation = 0;
+        int start = -1;
+        bool same = false;
+    };
+    std::vector<CaptionSeen> captionSeen_;
     std::vector<FindMatch> matches_;
     bool kana_ = false;
     std::int32_t pendingItem_ = 0;

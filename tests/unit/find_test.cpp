@@ -144,6 +144,12 @@ TEST(FindDocument, CaptionsCountOnlyWhereTheyDifferFromTheFirstLine) {
     EXPECT_EQ(plan[3], (FindMatch{3, 0, 6, 4}));
     EXPECT_EQ(plan[4], (FindMatch{4, FindMatch::CaptionLine, 0, 4}));
     EXPECT_EQ(search.Line(doc, plan[2]), "plan x");
+
+    // A caption changed after a search counts at the next one.
+    doc.olTree.Items(2).SetText("planned");
+    const std::vector<FindMatch> again = search.Run(doc, "planned", false);
+    ASSERT_EQ(again.size(), 1u);
+    EXPECT_EQ(again[0], (FindMatch{2, FindMatch::CaptionLine, 0, 7}));
 }
 
 TEST(FindDocument, ThePendingNoteIsSearchedInPlaceOfTheStoredOne) {
