@@ -34,12 +34,20 @@ std::string Sjis(const char* utf8) {
     return ToSjis(QString::fromUtf8(utf8));
 }
 
+// Heading 6's note: 200 lines, "目印" on line 181 only, far below the first screen.
+std::vector<std::string> LongNote() {
+    std::vector<std::string> lines{Sjis("長い記録")};
+    for (int i = 1; i < 200; ++i)
+        lines.push_back((i == 180 ? Sjis("目印") : std::string("line ")) + std::to_string(i));
+    return lines;
+}
+
 class FindBarTest : public gui::WindowTest {
 protected:
     void SetUp() override {
         gui::WindowTest::SetUp();
         ASSERT_TRUE(dir_.isValid());
-        // 1 はじめに / 2 会議 / 3 . 月曜の会議 / 4 . . 議事録 / 5 買い物; the set
+        // 1 はじめに / 2 会議 / 3 . 月曜の会議 / 4 . . 議事録 / 5 買い物 / 6 長い記録; the set
         // opens with every heading collapsed. Heading 2's caption is not its
         // note's first line, as in a document made elsewhere.
         const std::vector<std::pair<std::string, std::vector<std::string>>> headings = {
@@ -48,9 +56,10 @@ protected:
             {Sjis("月曜の会議"), {Sjis("月曜の会議"), Sjis("abc を確認")}},
             {Sjis("議事録"), {Sjis("議事録"), Sjis("ｶﾞｲﾄﾞ と ABC")}},
             {Sjis("買い物"), {Sjis("買い物"), Sjis("牛乳")}},
+            {Sjis("長い記録"), LongNote()},
         };
         std::string trr, txt, dat;
-        const char* depth[] = {"", "", "\t", "\t\t", ""};
+        const char* depth[] = {"", "", "\t", "\t\t", "", ""};
         int line = 0;
         int i = 0;
         for (const auto& [caption, note] : headings) {
@@ -70,7 +79,7 @@ protected:
         std::ofstream(base_ + ".Txt", std::ios::binary) << txt;
         std::ofstream(base_ + ".DAT", std::ios::binary) << dat;
         window().OpenFromCommandLine(base_);
-        ASSERT_EQ(main().Doc().olTree.ItemCount(), 5);
+        ASSERT_EQ(main().Doc().olTree.ItemCount(), 6);
         ASSERT_EQ(focused(), &note());
     }
 
@@ -159,6 +168,15 @@ TEST_F(FindBarTest, ReturnAndShiftReturnStepAcrossHeadingsIntoCollapsedBranchesA
     key(Qt::Key_F3, Qt::ShiftModifier);
     EXPECT_EQ(selected(), 4);
     EXPECT_EQ(selection(), QStringLiteral("ABC"));
+}
+
+TEST_F(FindBarTest, AMatchFarDownANoteIsScrolledIntoView) {
+    key(Qt::Key_F, Qt::ControlModifier);
+    type("目印");
+    ASSERT_EQ(selected(), 6);
+    EXPECT_EQ(selection(), QString::fromUtf8("目印"));
+    EXPECT_GT(note().verticalScrollBar()->value(), 0);
+    EXPECT_TRUE(note().viewport()->rect().contains(note().cursorRect()));
 }
 
 TEST_F(FindBarTest, EscapeClosesTheBarAndTypingInTheNoteReplacesTheMatch) {
@@ -277,7 +295,7 @@ TEST_F(FindBarTest, TheFieldKeepsItsOwnEditingKeysAndTheKanaOption) {
     EXPECT_EQ(field().text(), QString::fromUtf8("がいどがいど"));
     key(Qt::Key_Z, Qt::ControlModifier);
     EXPECT_EQ(field().text(), QString::fromUtf8("がいど"));
-    EXPECT_EQ(main().Doc().olTree.ItemCount(), 5);
+    EXPECT_EQ(main().Doc().olTree.ItemCount(), 6);
     EXPECT_EQ(window().Note().Text(), Sjis("議事録\r\nｶﾞｲﾄﾞ と ABC\r\n"));
 }
 
