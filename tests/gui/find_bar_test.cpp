@@ -170,6 +170,35 @@ TEST_F(FindBarTest, ReturnAndShiftReturnStepAcrossHeadingsIntoCollapsedBranchesA
     EXPECT_EQ(selection(), QStringLiteral("ABC"));
 }
 
+TEST_F(FindBarTest, F3AndShiftF3GoOnFromTheCaretInTheNote) {
+    key(Qt::Key_F, Qt::ControlModifier);
+    type("牛乳");
+    key(Qt::Key_Escape);
+    ASSERT_EQ(selected(), 5);
+    key(Qt::Key_End);
+    type(" abc と abc"); // heading 5's second line: 牛乳 abc と abc, not committed
+    QTextCursor caret = note().textCursor();
+    caret.movePosition(QTextCursor::StartOfBlock);
+    caret.movePosition(QTextCursor::Right, QTextCursor::MoveAnchor, 4); // inside the first abc
+    note().setTextCursor(caret);
+    const int line = caret.block().position();
+
+    key(Qt::Key_F, Qt::ControlModifier);
+    field().selectAll();
+    QTest::keyClicks(&field(), QStringLiteral("abc"));
+    // Search as typed starts at the caret: the first abc lies before it.
+    EXPECT_EQ(selected(), 5);
+    EXPECT_EQ(note().textCursor().selectionStart() - line, 9);
+    key(Qt::Key_F3, Qt::ShiftModifier);
+    EXPECT_EQ(selected(), 5);
+    EXPECT_EQ(note().textCursor().selectionStart() - line, 3);
+    EXPECT_EQ(selection(), QStringLiteral("abc"));
+    key(Qt::Key_F3); // on from the match, not from where the caret was
+    EXPECT_EQ(note().textCursor().selectionStart() - line, 9);
+    key(Qt::Key_F3); // then the next headings: 3, and 4 (ABC)
+    EXPECT_EQ(selected(), 3);
+}
+
 TEST_F(FindBarTest, AMatchFarDownANoteIsScrolledIntoView) {
     key(Qt::Key_F, Qt::ControlModifier);
     type("目印");
