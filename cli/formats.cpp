@@ -5,12 +5,16 @@
 namespace moriso::doc {
 
 // Each format's file defines its function.
-const Format& JsonFormat();
-const Format& OpmlFormat();
-const Format& MarkdownFormat();
+#define MORISO_FORMAT(function) const Format& function();
+#include "cli/format_list.h"
+#undef MORISO_FORMAT
 
 std::span<const Format* const> Formats() {
-    static const Format* const all[] = {&JsonFormat(), &OpmlFormat(), &MarkdownFormat()};
+    static const Format* const all[] = {
+#define MORISO_FORMAT(function) &function(),
+#include "cli/format_list.h"
+#undef MORISO_FORMAT
+    };
     return all;
 }
 
