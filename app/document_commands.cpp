@@ -4,7 +4,9 @@
 // the command where they happen and reach the failure display.
 
 #include "app/main.h"
+#include "files/document_set.h"
 #include "files/file_names.h"
+#include "platform/errors.h"
 
 namespace moriso {
 
@@ -39,11 +41,25 @@ void CommitAndFocus(TMain& main) {
     main.FocusNote();
 }
 
+// Commits the editor before a save question. A commit that the document's
+// limits refuse is shown and the question comes all the same, since the editor
+// holds unsaved text: "いいえ" must still be able to drop it. Whether there is
+// anything to ask about.
+bool CommitBeforeQuestion(TMain& main) {
+    try {
+        CommitAndFocus(main);
+    } catch (const ELimitError& refused) {
+        main.failures.ShowFailure(refused.Message());
+        main.FocusNote();
+        return true;
+    }
+    return main.DocModified != 0;
+}
+
 // New. False when the document stays in the window: the save question was
 // answered Cancel, or its save dialog was cancelled.
 bool New(TMain& main) {
-    CommitAndFocus(main);
-    if (main.DocModified != 0) {
+    if (CommitBeforeQuestion(main)) {
         switch (main.messages.AskSave()) {
         case SaveAnswer::Cancel:
             return false;
@@ -57,6 +73,18 @@ bool New(TMain& main) {
     }
     main.ResetToNewDocument();
     return true;
+}
+
+// Reads the set under `base` aside, then runs New (with its question) and only
+// then shows the set read. A set that cannot be read leaves the window exactly
+// as it was: document, editor, selection, name and modified mark.
+void OpenSet(TMain& main, const std::string& base) {
+    Document loaded;
+    SetReadReport report;
+    main.ReadDocumentAside(base, loaded, report);
+    if (!New(main))
+        return;
+    main.ShowLoadedDocument(base, loaded, report);
 }
 
 } // namespace
@@ -80,8 +108,11 @@ void TMain::mnNewClick() {
 }
 
 void TMain::mnOpenClick() {
-    CommitAndFocus(*this);
-    if (DocModified != 0) {
+    // Committing re-creates the editor, caret at the start: a failed open puts
+    // the caret and selection back where the user left them.
+    const int selStart = moNote.SelStart();
+    const int selLength = moNote.SelLength();
+    if (CommitBeforeQuestion(*this)) {
         switch (messages.AskSave()) {
         case SaveAnswer::Cancel:
             return;
@@ -98,14 +129,17 @@ void TMain::mnOpenClick() {
         return;
     // The changes are only dropped with the user's answer: a Cancel at New's
     // question, or its save dialog cancelled, keeps the document and loads nothing.
-    if (!New(*this))
-        return;
-    LoadDocument(BaseFromChosen(dlOpen.FileName()));
+    try {
+        OpenSet(*this, BaseFromChosen(dlOpen.FileName()));
+    } catch (...) {
+        moNote.SetSelStart(selStart);
+        moNote.SetSelLength(selLength);
+        throw;
+    }
 }
 
 void TMain::FormCloseQuery(bool& CanClose) {
-    CommitAndFocus(*this);
-    if (DocModified == 0)
+    if (!CommitBeforeQuestion(*this))
         return;
     switch (messages.AskSave()) {
     case SaveAnswer::Cancel:
@@ -123,9 +157,7 @@ void TMain::FormCloseQuery(bool& CanClose) {
 }
 
 void TMain::OpenFromCommandLine(const std::string& argument) {
-    if (!New(*this))
-        return;
-    LoadDocument(BaseFromArgument(argument));
+    OpenSet(*this, BaseFromArgument(argument));
 }
 
 } // namespace moriso

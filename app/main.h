@@ -22,6 +22,7 @@ namespace moriso {
 namespace bindings {
 enum class PointerButton;
 }
+struct SetReadReport;
 
 // The components a front end hands to TMain. They must outlive it.
 struct TMainComponents {
@@ -106,6 +107,11 @@ public:
     void StartNewDocument();
     void ClearDocument();
     void CommitNote(std::int32_t index);
+    // Refuses with ELimitError "文書の行数が上限 16,368 行を超えるため追加できません…"
+    // a note of `lines` store lines in the selected heading that the store cannot
+    // hold beside the other headings' notes. Commands that add text call it
+    // before they change anything.
+    void RefuseUnlessNoteFits(long long lines);
     void ShowNote();
     void olTreeEnter();
     void olTreeClick();
@@ -124,6 +130,13 @@ public:
     // The document file set (app/document_files.cpp).
     void SaveDocument(const std::string& basePath);
     void LoadDocument(const std::string& basePath);
+    // LoadDocument's two halves. The first reads the set under `basePath` into
+    // `loaded`, a fresh document, and changes nothing in the window; the second
+    // puts what it read in the window's place and tells the user, in the note's
+    // notice, which headings hold lines the files had longer than a line can be.
+    void ReadDocumentAside(const std::string& basePath, Document& loaded, SetReadReport& report);
+    void ShowLoadedDocument(const std::string& basePath, Document& loaded,
+                            const SetReadReport& report);
 
     // The document commands (app/document_commands.cpp).
     void mnNewClick();

@@ -82,6 +82,21 @@ std::string ToUtf8(std::string_view sjis) {
     return converter.Run(sjis, "\xEF\xBF\xBD", [](std::string_view) { return std::size_t{1}; });
 }
 
+bool IsValidIn(std::string_view bytes, const char* encoding) {
+    Converter converter("UTF-8", encoding);
+    bool valid = true;
+    converter.Run(bytes, "", [&](std::string_view) {
+        valid = false;
+        return std::size_t{1};
+    });
+    return valid;
+}
+
+std::string ToUtf8From(std::string_view bytes, const char* encoding) {
+    Converter converter("UTF-8", encoding);
+    return converter.Run(bytes, "\xEF\xBF\xBD", [](std::string_view) { return std::size_t{1}; });
+}
+
 std::string FromUtf8(std::string_view utf8) {
     return FromUtf8(utf8, Replaced());
 }

@@ -7,9 +7,11 @@
 #include "qt/sjis_text.h"
 
 #include <QClipboard>
+#include <QCoreApplication>
 #include <QDropEvent>
 #include <QEvent>
 #include <QGuiApplication>
+#include <QInputMethod>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMimeData>
@@ -89,11 +91,20 @@ protected:
             if (!(key->modifiers() & Qt::ControlModifier) && !key->text().isEmpty() &&
                 (key->text()[0].isPrint() || key->text()[0] == u'\t'))
                 text = key->text();
+            // Typing on, or Escape, puts the notice away: it was read. A key whose
+            // own character is lost adds to it instead.
+            if ((!text.isEmpty() && CharactersReplaced(text).isEmpty()) ||
+                key->key() == Qt::Key_Escape || key->key() == Qt::Key_Return ||
+                key->key() == Qt::Key_Enter)
+                memo_.Notice().Dismiss();
             break;
         }
-        case QEvent::InputMethod:
-            text = static_cast<QInputMethodEvent*>(event)->commitString();
+        case QEvent::InputMethod: {
+            const auto* input = static_cast<QInputMethodEvent*>(event);
+            text = input->commitString();
+            memo_.SetComposing(input->preeditString());
             break;
+        }
         case QEvent::Drop:
             if (const QMimeData* data = static_cast<QDropEvent*>(event)->mimeData())
                 text = data->text();
@@ -136,6 +147,30 @@ void QtMemo::ReportReplaced(const QString& characters) {
     notice_->Report(characters);
 }
 
+void QtMemo::ReportReplaced(const std::string& characters) {
+    notice_->Report(QString::fromStdString(characters));
+}
+
+void QtMemo::Notify(const std::string& message) {
+    notice_->Say(QString::fromStdString(message));
+}
+
+void QtMemo::CommitComposition() {
+    if (composing_.isEmpty())
+        return;
+    // The running input method hands its word over itself, as it does when the
+    // focus leaves the editor.
+    QGuiApplication::inputMethod()->commit();
+    if (composing_.isEmpty())
+        return;
+    // No input method took it: the editor is given the word as committed text.
+    QInputMethodEvent event;
+    event.setCommitString(composing_);
+    QCoreApplication::sendEvent(&edit_, &event);
+    composing_.clear();
+    QGuiApplication::inputMethod()->reset();
+}
+
 int QtMemo::LinesCount() const {
     const QTextDocument* doc = edit_.document();
     const int blocks = doc->blockCount();
@@ -162,9 +197,7 @@ std::string QtMemo::Line(int index) const {
     // each line.
     const QStringView text =
         QStringView(rawText_).mid(block.position(), std::max(0, block.length() - 1));
-    std::string line = ToSjis(text);
-    line.resize(sjis::CutLength(line));
-    return line;
+    return ToSjis(text);
 }
 
 void QtMemo::SetLines(const TStringList& lines) {

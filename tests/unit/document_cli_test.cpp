@@ -163,8 +163,9 @@ TEST_F(CliTest, CheckReportsMissingFilesAndTheLoadError) {
     std::filesystem::remove(base + ".DAT");
     const Result r = Run({"check", base});
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.out, "missing: " + base + ".DAT\nerror: " + msg::FileNotFound + "\nproblems: 2\n");
-    EXPECT_EQ(r.err, std::string("moriso-doc: ") + msg::FileNotFound + "\n");
+    const std::string missing = msg::FileNotFoundNamed(base + ".DAT");
+    EXPECT_EQ(r.out, "missing: " + base + ".DAT\nerror: " + missing + "\nproblems: 2\n");
+    EXPECT_EQ(r.err, "moriso-doc: " + missing + "\n");
 }
 
 TEST_F(CliTest, CheckReportsOverlapsUnusedLinesAndCuts) {
