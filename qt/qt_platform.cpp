@@ -193,6 +193,11 @@ protected:
         QChar typed = key->text().size() == 1 ? key->text().front() : QChar();
         if (!buttons_.contains(typed) && key->key() > 0 && key->key() <= 0xFFFF)
             typed = QChar(static_cast<char16_t>(key->key()));
+        // A kana keyboard layout sends the X keysyms of half-width kana (kana_HA
+        // 0x4CA, kana_I 0x4B2), which give the key neither text nor a Qt key code.
+        const quint32 keysym = key->nativeVirtualKey();
+        if (!buttons_.contains(typed) && keysym >= 0x4A1 && keysym <= 0x4DF)
+            typed = QChar(static_cast<char16_t>(0xFF61 + (keysym - 0x4A1)));
         if (QAbstractButton* button = buttons_.value(typed)) {
             button->click();
             return true;
