@@ -103,6 +103,8 @@ protected:
             const auto* input = static_cast<QInputMethodEvent*>(event);
             text = input->commitString();
             memo_.SetComposing(input->preeditString());
+            if (!text.isEmpty())
+                memo_.CountCommit();
             break;
         }
         case QEvent::Drop:
@@ -158,17 +160,21 @@ void QtMemo::Notify(const std::string& message) {
 void QtMemo::CommitComposition() {
     if (composing_.isEmpty())
         return;
-    // The running input method hands its word over itself, as it does when the
-    // focus leaves the editor.
+    const QString word = composing_;
+    const int commitsBefore = commits_;
+    // Input methods hand their word over on commit (ibus) or on reset (fcitx5);
+    // either way it arrives here as committed text, at once.
     QGuiApplication::inputMethod()->commit();
-    if (composing_.isEmpty())
+    if (commits_ == commitsBefore && !composing_.isEmpty())
+        QGuiApplication::inputMethod()->reset();
+    if (commits_ != commitsBefore)
         return;
-    // No input method took it: the editor is given the word as committed text.
+    // No input method gave it (none is running, or its reset dropped the word):
+    // the editor is given the word as committed text.
     QInputMethodEvent event;
-    event.setCommitString(composing_);
+    event.setCommitString(word);
     QCoreApplication::sendEvent(&edit_, &event);
     composing_.clear();
-    QGuiApplication::inputMethod()->reset();
 }
 
 int QtMemo::LinesCount() const {

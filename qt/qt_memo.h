@@ -34,6 +34,8 @@ public:
     // The input method's text still being composed, as its last event left it.
     void SetComposing(const QString& preedit) { composing_ = preedit; }
     const QString& Composing() const { return composing_; }
+    // An input method's event committed text.
+    void CountCommit() { ++commits_; }
     ReplacementNotice& Notice() const { return *notice_; }
 
     int LinesCount() const override;
@@ -80,6 +82,7 @@ private:
     IClipboard& clipboard_;
     ReplacementNotice* notice_;
     QString composing_;
+    int commits_ = 0;
     // The block Line() read last, its number, the text's revision then and the
     // whole text at that revision.
     mutable QTextBlock lastBlock_;
