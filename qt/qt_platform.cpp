@@ -20,6 +20,7 @@
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTextCursor>
 #include <QTreeView>
 
 namespace moriso {
@@ -55,8 +56,9 @@ public:
 QtPathField::QtPathField(QPlainTextEdit& edit) : edit_(edit) {
     edit_.setReadOnly(true);
     edit_.setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    edit_.setLineWrapMode(QPlainTextEdit::WidgetWidth);
-    edit_.setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    // One line: a path too long for the field shows its end, the document's
+    // own name, rather than the first piece of a wrapped path.
+    edit_.setLineWrapMode(QPlainTextEdit::NoWrap);
     edit_.setTabChangesFocus(true);
     edit_.setFocusPolicy(Qt::StrongFocus);
     edit_.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -74,6 +76,10 @@ void QtPathField::SetText(const std::string& text) {
         return;
     text_ = text;
     edit_.setPlainText(QString::fromStdString(text));
+    QTextCursor end = edit_.textCursor();
+    end.movePosition(QTextCursor::End);
+    edit_.setTextCursor(end);
+    edit_.ensureCursorVisible();
 }
 
 // ---- QtClipboard ----

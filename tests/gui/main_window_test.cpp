@@ -27,6 +27,7 @@
 #include <QPlainTextEdit>
 #include <QScreen>
 #include <QSessionManager>
+#include <QTextCursor>
 #include <QStyle>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -593,6 +594,29 @@ TEST_F(MainWindowTest, EveryToolBarCommandFirstCommitsTheWordBeingComposed) {
     EXPECT_TRUE(asked) << "the word made the document modified";
     EXPECT_TRUE(window().isVisible());
     EXPECT_EQ(note().toPlainText(), QString::fromUtf8("note単語"));
+}
+
+// A path too long for the tool-bar field shows its end: the document's name.
+TEST_F(MainWindowTest, TheNameFieldShowsTheEndOfALongPath) {
+    const std::string path = "/home/user/" + std::string(150, 'd') + "/\xE3\x83\xA1\xE3\x83\xA2";
+    main().memEdit.SetText(path);
+    QCoreApplication::processEvents();
+    QTextCursor end = this->path().textCursor();
+    end.movePosition(QTextCursor::End);
+    const QRect last = this->path().cursorRect(end);
+    const QRect shown = this->path().viewport()->rect();
+    EXPECT_TRUE(shown.contains(last.center())) << last.x() << " of " << shown.width();
+    QTextCursor start = end;
+    start.movePosition(QTextCursor::Start);
+    EXPECT_LT(this->path().cursorRect(start).x(), 0) << "the start scrolled out of sight";
+    EXPECT_EQ(this->path().document()->blockCount(), 1);
+    EXPECT_EQ(this->path().toPlainText().toStdString(), path);
+
+    main().memEdit.SetText("NewFile");
+    QCoreApplication::processEvents();
+    start = this->path().textCursor();
+    start.movePosition(QTextCursor::Start);
+    EXPECT_GE(this->path().cursorRect(start).x(), 0) << "a short name shows whole";
 }
 
 TEST_F(MainWindowTest, ExitClosesTheWindowAndShutdownRunsFormDestroy) {
