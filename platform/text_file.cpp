@@ -73,6 +73,30 @@ bool IsIso2022Jp(std::string_view bytes) {
     return false;
 }
 
+// Whether every byte from 0x80 up stands where EUC-JP puts it: a pair of
+// 0xA1-0xFE, 0x8E before a half-width kana, 0x8F before a pair. A Shift-JIS
+// text fails this at its first lead byte of 0x81-0x9F, before any converter runs.
+bool LooksLikeEucJp(std::string_view bytes) {
+    const auto* b = reinterpret_cast<const unsigned char*>(bytes.data());
+    const std::size_t size = bytes.size();
+    const auto high = [](unsigned c) { return c >= 0xA1 && c <= 0xFE; };
+    for (std::size_t i = 0; i < size;) {
+        const unsigned c = b[i];
+        if (c < 0x80) {
+            ++i;
+        } else if (high(c) && i + 1 < size && high(b[i + 1])) {
+            i += 2;
+        } else if (c == 0x8E && i + 1 < size && b[i + 1] >= 0xA1 && b[i + 1] <= 0xDF) {
+            i += 2;
+        } else if (c == 0x8F && i + 2 < size && high(b[i + 1]) && high(b[i + 2])) {
+            i += 3;
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
 bool HasHighBytes(std::string_view bytes) {
     return std::any_of(bytes.begin(), bytes.end(),
                        [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
@@ -145,7 +169,8 @@ TextEncoding DetectEncoding(std::string_view bytes) {
     bool wide = false;
     if (IsUtf8(bytes, wide) && wide)
         return TextEncoding::Utf8;
-    if (cp932::IsValidIn(bytes, "EUC-JP") && !cp932::IsValidIn(bytes, "CP932"))
+    if (LooksLikeEucJp(bytes) && cp932::IsValidIn(bytes, "EUC-JP") &&
+        !cp932::IsValidIn(bytes, "CP932"))
         return TextEncoding::EucJp;
     return TextEncoding::ShiftJis;
 }
