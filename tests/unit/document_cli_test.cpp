@@ -303,6 +303,19 @@ TEST_F(CliTest, MembersThatNeverEndOrAreHugeGiveTheProgramsMessage) {
     }
 }
 
+// The two Unicode names of one JIS character are no change: import stores
+// them as that character, reports nothing and --strict does not refuse.
+TEST_F(CliTest, ImportTakesTheTwoNamesOfOneJisCharacterWithoutAWord) {
+    const std::string text = "〜¥‾—−‖¢£¬";
+    const std::string json =
+        R"({"headings": [{"level": 1, "caption": ")" + text + R"(", "note": [")" + text + R"("]}]})";
+    const Result r = Run({"import", "--format", "json", "--strict", "-o", base, "-"}, json);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    const std::string stored = "\x81\x60\x5C\x7E\x81\x5C\x81\x7C\x81\x61\x81\x91\x81\x92\x81\xCA";
+    EXPECT_EQ(ReadBytes(base + ".Txt"), stored + "\r\n");
+}
+
 TEST_F(CliTest, CheckReportsHowCloseTheDocumentIsToItsLimits) {
     std::string lines;
     for (int i = 0; i < 16000; ++i)
