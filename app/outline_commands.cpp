@@ -158,8 +158,8 @@ void TMain::mnSplitClick() {
     const std::string after = textBefore.substr(before.size());
     // Both parts must fit the store beside the other notes; the heading split
     // keeps its lines until the new heading's are stored.
-    RefuseUnlessNoteFits(static_cast<long long>(sjis::StoredLineCount(before) +
-                                                sjis::StoredLineCount(after)));
+    RefuseUnlessNoteFits(static_cast<long long>(sjis::StoredLineCount(before)) +
+                         static_cast<long long>(sjis::StoredLineCount(after)));
 
     try {
         moNote.SetVisible(false);
@@ -226,8 +226,8 @@ void TMain::mnAddClick() {
         std::size_t added = 0;
         for (const std::string& line : lines.Lines())
             added += sjis::PieceCount(line);
-        RefuseUnlessNoteFits(
-            static_cast<long long>(sjis::StoredLineCount(moNote.Text()) + added));
+        RefuseUnlessNoteFits(static_cast<long long>(sjis::StoredLineCount(moNote.Text())) +
+                             static_cast<long long>(added));
         moNote.SetWordWrap(false);
         try {
             moNote.AddStrings(lines);

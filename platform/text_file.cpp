@@ -84,9 +84,8 @@ bool LooksLikeEucJp(std::string_view bytes) {
         const unsigned c = b[i];
         if (c < 0x80) {
             ++i;
-        } else if (high(c) && i + 1 < size && high(b[i + 1])) {
-            i += 2;
-        } else if (c == 0x8E && i + 1 < size && b[i + 1] >= 0xA1 && b[i + 1] <= 0xDF) {
+        } else if (i + 1 < size && ((high(c) && high(b[i + 1])) ||
+                                    (c == 0x8E && b[i + 1] >= 0xA1 && b[i + 1] <= 0xDF))) {
             i += 2;
         } else if (c == 0x8F && i + 2 < size && high(b[i + 1]) && high(b[i + 2])) {
             i += 3;
@@ -125,7 +124,7 @@ std::string ReadAtMost(const std::string& fileName, std::size_t limit) {
     std::string bytes;
     std::size_t used = 0;
     for (;;) {
-        bytes.resize(std::min(limit + 1, std::max<std::size_t>(used * 2, 64 * 1024)));
+        bytes.resize(std::min(limit + 1, std::max<std::size_t>(used * 2, std::size_t{64} * 1024)));
         const std::size_t n = source.ReadSome(bytes.data() + used, bytes.size() - used);
         used += n;
         if (n == 0 || used > limit)
