@@ -8,6 +8,8 @@
 #include "files/file_names.h"
 #include "platform/errors.h"
 
+#include <memory>
+
 namespace moriso {
 
 namespace {
@@ -57,8 +59,9 @@ bool CommitBeforeQuestion(TMain& main) {
 }
 
 // New. False when the document stays in the window: the save question was
-// answered Cancel, or its save dialog was cancelled.
-bool New(TMain& main) {
+// answered Cancel, or its save dialog was cancelled. `saved`, when given, is
+// told whether the document was saved on the way.
+bool New(TMain& main, bool* saved = nullptr) {
     if (CommitBeforeQuestion(main)) {
         switch (main.messages.AskSave()) {
         case SaveAnswer::Cancel:
@@ -66,6 +69,8 @@ bool New(TMain& main) {
         case SaveAnswer::Yes:
             if (!Save(main))
                 return false;
+            if (saved)
+                *saved = true;
             break;
         case SaveAnswer::No:
             break;
@@ -79,12 +84,19 @@ bool New(TMain& main) {
 // then shows the set read. A set that cannot be read leaves the window exactly
 // as it was: document, editor, selection, name and modified mark.
 void OpenSet(TMain& main, const std::string& base) {
-    Document loaded;
+    auto loaded = std::make_unique<Document>();
     SetReadReport report;
-    main.ReadDocumentAside(base, loaded, report);
-    if (!New(main))
+    main.ReadDocumentAside(base, *loaded, report);
+    bool saved = false;
+    if (!New(main, &saved))
         return;
-    main.ShowLoadedDocument(base, loaded, report);
+    if (saved) {
+        // The save may have written the very set just read: read what is there now.
+        loaded = std::make_unique<Document>();
+        report = SetReadReport();
+        main.ReadDocumentAside(base, *loaded, report);
+    }
+    main.ShowLoadedDocument(base, *loaded, report);
 }
 
 } // namespace

@@ -290,6 +290,19 @@ TEST_F(DocumentCommandsTest, AFailedOpenKeepsTheDocumentAndTheEditorAsTheyWere) 
     EXPECT_EQ(Doc(), (HeadingList{{1, "typed+ pending", {"typed+ pending"}}}));
 }
 
+// Opening the document being edited, No at the first question and Yes at the
+// second: the save writes the set that was read, so what opens is what was saved.
+TEST_F(DocumentCommandsTest, OpeningTheDocumentJustSavedAtTheSecondQuestionShowsWhatWasSaved) {
+    NamedAndChanged();
+    Answers({Answer::No, Answer::Yes});
+    app.openDialog.Answer(mine + ".Trr");
+    app.Run(&TMain::mnOpenClick);
+    EXPECT_TRUE(app.failures.shown.empty());
+    EXPECT_EQ(ReadBytes(mine + ".Txt"), "typed+\r\n");
+    EXPECT_EQ(Name(), mine);
+    EXPECT_EQ(Doc(), (HeadingList{{1, "typed+", {"typed+"}}}));
+}
+
 TEST_F(DocumentCommandsTest, AFailedSaveEndsOpenWhereItHappens) {
     // A save that fails at the first question: no open dialog.
     NamedAndChanged();
