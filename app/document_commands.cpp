@@ -16,58 +16,60 @@ namespace {
 
 constexpr const char* DocumentFilter = "ファイル(*.Trr)|*.Trr";
 
-bool Unnamed(const TMain& main) {
-    return main.memEdit.Text() == TMain::NewFileName;
+} // namespace
+
+bool TMain::Unnamed() const {
+    return memEdit.Text() == NewFileName;
 }
 
 // Save As; false when the user cancelled the save dialog and nothing was written.
-bool SaveAs(TMain& main) {
-    main.dlSave.SetFilter(DocumentFilter);
-    if (!main.dlSave.Execute())
+bool TMain::SaveAs() {
+    dlSave.SetFilter(DocumentFilter);
+    if (!dlSave.Execute())
         return false;
-    main.SaveDocument(BaseFromChosen(main.dlSave.FileName()));
+    SaveDocument(BaseFromChosen(dlSave.FileName()));
     return true;
 }
 
 // Save: a document never saved asks for its name first. False when that was
 // cancelled.
-bool Save(TMain& main) {
-    if (Unnamed(main))
-        return SaveAs(main);
-    main.SaveDocument(main.memEdit.Text());
+bool TMain::Save() {
+    if (Unnamed())
+        return SaveAs();
+    SaveDocument(memEdit.Text());
     return true;
 }
 
-void CommitAndFocus(TMain& main) {
-    main.CommitNote(main.Doc().olTree.SelectedItem());
-    main.FocusNote();
+void TMain::CommitAndFocus() {
+    CommitNote(doc_.olTree.SelectedItem());
+    FocusNote();
 }
 
 // Commits the editor before a save question. A commit that the document's
 // limits refuse is shown and the question comes all the same, since the editor
 // holds unsaved text: "いいえ" must still be able to drop it. Whether there is
 // anything to ask about.
-bool CommitBeforeQuestion(TMain& main) {
+bool TMain::CommitBeforeQuestion() {
     try {
-        CommitAndFocus(main);
+        CommitAndFocus();
     } catch (const ELimitError& refused) {
-        main.failures.ShowFailure(refused.Message());
-        main.FocusNote();
+        failures.ShowFailure(refused.Message());
+        FocusNote();
         return true;
     }
-    return main.DocModified != 0;
+    return docModified_ != 0;
 }
 
 // New. False when the document stays in the window: the save question was
 // answered Cancel, or its save dialog was cancelled. `saved`, when given, is
 // told whether the document was saved on the way.
-bool New(TMain& main, bool* saved = nullptr) {
-    if (CommitBeforeQuestion(main)) {
-        switch (main.messages.AskSave()) {
+bool TMain::New(bool* saved) {
+    if (CommitBeforeQuestion()) {
+        switch (messages.AskSave()) {
         case SaveAnswer::Cancel:
             return false;
         case SaveAnswer::Yes:
-            if (!Save(main))
+            if (!Save())
                 return false;
             if (saved)
                 *saved = true;
@@ -76,30 +78,28 @@ bool New(TMain& main, bool* saved = nullptr) {
             break;
         }
     }
-    main.ResetToNewDocument();
+    ResetToNewDocument();
     return true;
 }
 
 // Reads the set under `base` aside, then runs New (with its question) and only
 // then shows the set read. A set that cannot be read leaves the window exactly
 // as it was: document, editor, selection, name and modified mark.
-void OpenSet(TMain& main, const std::string& base) {
+void TMain::OpenSet(const std::string& base) {
     auto loaded = std::make_unique<Document>();
     SetReadReport report;
-    main.ReadDocumentAside(base, *loaded, report);
+    ReadDocumentAside(base, *loaded, report);
     bool saved = false;
-    if (!New(main, &saved))
+    if (!New(&saved))
         return;
     if (saved) {
         // The save may have written the very set just read: read what is there now.
         loaded = std::make_unique<Document>();
         report = SetReadReport();
-        main.ReadDocumentAside(base, *loaded, report);
+        ReadDocumentAside(base, *loaded, report);
     }
-    main.ShowLoadedDocument(base, *loaded, report);
+    ShowLoadedDocument(base, *loaded, report);
 }
-
-} // namespace
 
 void TMain::ResetToNewDocument() {
     ClearDocument();
@@ -108,15 +108,15 @@ void TMain::ResetToNewDocument() {
 }
 
 void TMain::mnSaveClick() {
-    Save(*this);
+    Save();
 }
 
 void TMain::mnSaveAsClick() {
-    SaveAs(*this);
+    SaveAs();
 }
 
 void TMain::mnNewClick() {
-    New(*this);
+    New();
 }
 
 void TMain::mnOpenClick() {
@@ -124,13 +124,13 @@ void TMain::mnOpenClick() {
     // the caret and selection back where the user left them.
     const int selStart = moNote.SelStart();
     const int selLength = moNote.SelLength();
-    if (CommitBeforeQuestion(*this)) {
+    if (CommitBeforeQuestion()) {
         switch (messages.AskSave()) {
         case SaveAnswer::Cancel:
             return;
         case SaveAnswer::Yes:
             // A cancelled save dialog goes on to the open dialog: New asks again.
-            Save(*this);
+            Save();
             break;
         case SaveAnswer::No:
             break;
@@ -142,7 +142,7 @@ void TMain::mnOpenClick() {
     // The changes are only dropped with the user's answer: a Cancel at New's
     // question, or its save dialog cancelled, keeps the document and loads nothing.
     try {
-        OpenSet(*this, BaseFromChosen(dlOpen.FileName()));
+        OpenSet(BaseFromChosen(dlOpen.FileName()));
     } catch (...) {
         moNote.SetSelStart(selStart);
         moNote.SetSelLength(selLength);
@@ -151,7 +151,7 @@ void TMain::mnOpenClick() {
 }
 
 void TMain::FormCloseQuery(bool& CanClose) {
-    if (!CommitBeforeQuestion(*this))
+    if (!CommitBeforeQuestion())
         return;
     switch (messages.AskSave()) {
     case SaveAnswer::Cancel:
@@ -161,7 +161,7 @@ void TMain::FormCloseQuery(bool& CanClose) {
         // The user asked to save: the window closes only once the document is
         // saved, never after a cancelled save dialog or a failed save.
         CanClose = false;
-        CanClose = Save(*this);
+        CanClose = Save();
         return;
     case SaveAnswer::No:
         return;
@@ -169,7 +169,7 @@ void TMain::FormCloseQuery(bool& CanClose) {
 }
 
 void TMain::OpenFromCommandLine(const std::string& argument) {
-    OpenSet(*this, BaseFromArgument(argument));
+    OpenSet(BaseFromArgument(argument));
 }
 
 } // namespace moriso

@@ -35,10 +35,10 @@ void TMain::SaveDocument(const std::string& basePath) {
     moNote.SetSelStart(caret);
 
     static_assert(MaxDocumentHeadings == MaxHeadings);
-    WriteDocument(ActiveFileSystem(), basePath, doc_);
+    WriteDocument(files, basePath, doc_);
 
     memEdit.SetText(basePath);
-    DocModified = 0;
+    MarkUnmodified();
     FocusNote();
 }
 
@@ -46,14 +46,14 @@ void TMain::ReadDocumentAside(const std::string& basePath, Document& loaded,
                               SetReadReport& report) {
     WaitCursor wait(cursor);
     report.measureRangeFile = false;
-    ReadDocument(ActiveFileSystem(), basePath, loaded, &report);
+    ReadDocument(files, basePath, loaded, &report);
 }
 
 void TMain::ShowLoadedDocument(const std::string& basePath, Document& loaded,
                                const SetReadReport& report) {
     doc_.TakeContents(loaded);
     memEdit.SetText(basePath);
-    DocModified = 0;
+    MarkUnmodified();
     ShowNote();
     FocusNote();
     if (report.lines.cuts.empty())

@@ -17,9 +17,9 @@ void TMain::FocusNote() {
 
 void TMain::StartNewDocument() {
     memEdit.SetText(NewFileName);
-    Dragging = 0;
-    SuppressTreeClick = 0;
-    DocModified = 0;
+    dragging_ = 0;
+    suppressTreeClick_ = 0;
+    MarkUnmodified();
     const std::int32_t index = doc_.olTree.Add(0, " ");
     doc_.AttachNewRange(static_cast<std::int16_t>(index));
 }
@@ -112,7 +112,7 @@ void TMain::CommitNote(std::int32_t index) {
     }
     moNote.SetWordWrap(true);
     moNote.SetModified(false);
-    DocModified = 1;
+    MarkModified();
     if (splitInto > 0)
         moNote.Notify(msg::LongLinesSplit(splitInto));
 }
@@ -138,12 +138,16 @@ void TMain::ShowNote() {
     moNote.SetWordWrap(true);
 }
 
+void TMain::CommitComposition() {
+    moNote.CommitComposition();
+}
+
 void TMain::olTreeEnter() {
     CommitNote(doc_.olTree.SelectedItem());
 }
 
 void TMain::olTreeClick() {
-    if (SuppressTreeClick != 0)
+    if (suppressTreeClick_ != 0)
         return;
     ShowNote();
     moNote.SetFocus();

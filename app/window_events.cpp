@@ -12,7 +12,7 @@ WindowEvents::WindowEvents(TMain& main, IFailureDisplay& failures)
     tree.OnEnter = [this] {
         // The focus leaves the editor: what an input method composes goes into the
         // note it was typed in, as the window's own focus change does.
-        main_.moNote.CommitComposition();
+        main_.CommitComposition();
         Call<bindings::Command>(bindings::Find(bindings::Tree, Event::Enter));
     };
     tree.OnSelecting = [this] {
@@ -57,7 +57,7 @@ void WindowEvents::Destroy() {
 
 void WindowEvents::Click(std::string_view source) {
     RunGuarded(failures_, [&] {
-        main_.moNote.CommitComposition();
+        main_.CommitComposition();
         Call<bindings::Command>(bindings::Find(source, Event::Click));
     });
 }
@@ -66,7 +66,7 @@ bool WindowEvents::CloseQuery() {
     bool canClose = true;
     bool answered = false;
     RunGuarded(failures_, [&] {
-        main_.moNote.CommitComposition();
+        main_.CommitComposition();
         Call<bindings::CloseQuery>(bindings::Find(bindings::MainForm, Event::CloseQuery), canClose);
         answered = true;
     });

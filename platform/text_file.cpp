@@ -119,8 +119,8 @@ const char* IconvName(TextEncoding encoding) {
     return "CP932";
 }
 
-std::string ReadAtMost(const std::string& fileName, std::size_t limit) {
-    FileSource source(SystemFileCalls(), fileName, fileName);
+std::string ReadAtMost(IFileCalls& calls, const std::string& fileName, std::size_t limit) {
+    FileSource source(calls, fileName, fileName);
     std::string bytes;
     std::size_t used = 0;
     for (;;) {
@@ -202,13 +202,13 @@ ConvertedText ConvertText(std::string_view bytes) {
     return converted;
 }
 
-ConvertedText ReadTextFile(const std::string& fileName, TStringList& lines) {
-    std::string bytes = ReadAtMost(fileName, MaxConvertedBytes);
+ConvertedText ReadTextFile(IFileCalls& calls, const std::string& fileName, TStringList& lines) {
+    std::string bytes = ReadAtMost(calls, fileName, MaxConvertedBytes);
     if (bytes.size() > MaxConvertedBytes) {
         // Too large for any note in whatever encoding: read as it always was, so
         // that the reader's own limits refuse it without holding it all.
         bytes = std::string();
-        FileSource source(SystemFileCalls(), fileName, fileName);
+        FileSource source(calls, fileName, fileName);
         lines.LoadFromSource(source, nullptr, LongLines::Keep);
         return {};
     }

@@ -3,6 +3,7 @@
 // written in, converted to code page 932, then cut into lines by the line
 // reader's rules (TStringList::LoadFromSource) applied to the converted text.
 
+#include "platform/record_file.h"
 #include "platform/string_list.h"
 
 #include <string>
@@ -36,7 +37,7 @@ struct ConvertedText {
 // dropped). Shift-JIS bytes are given back as they are.
 ConvertedText ConvertText(std::string_view bytes);
 
-// Reads `fileName` for Add text into `lines`: whole lines, however long (the
+// Reads `fileName`, through `calls`, for Add text into `lines`: whole lines, however long (the
 // note splits them when it stores them), in the file's own encoding. The line
 // reader's rules and failures apply to the converted text: Ctrl+Z ends it, NUL
 // is skipped, "行が長すぎます", the 16369th line; a file that cannot be opened
@@ -44,7 +45,7 @@ ConvertedText ConvertText(std::string_view bytes);
 // disk, block by block; a file in another encoding is converted whole, and
 // only a file of at most MaxConvertedBytes is: a larger one could never fit in
 // a note. On any failure `lines` is unchanged.
-ConvertedText ReadTextFile(const std::string& fileName, TStringList& lines);
+ConvertedText ReadTextFile(IFileCalls& calls, const std::string& fileName, TStringList& lines);
 
 inline constexpr std::size_t MaxConvertedBytes = std::size_t{16} * 1024 * 1024;
 

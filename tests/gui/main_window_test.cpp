@@ -289,7 +289,7 @@ TEST_F(MainWindowTest, APressCommitsIntoTheOldHeadingBeforeTheSelectionMoves) {
     releaseRow(0);
     EXPECT_EQ(window().Note().Text(), "one\r\n");
     EXPECT_EQ(focused(), &note());
-    EXPECT_EQ(main().DocModified, 1);
+    EXPECT_EQ(main().DocModified(), 1);
 }
 
 TEST_F(MainWindowTest, ReleaseOnTheSelectedHeadingShowsItsStoredNoteAgain) {
@@ -581,7 +581,7 @@ TEST_F(MainWindowTest, EveryToolBarCommandFirstCommitsTheWordBeingComposed) {
     note().setFocus(Qt::OtherFocusReason);
     type(QStringLiteral("note"));
     main().CommitNote(1);
-    main().DocModified = 0;
+    main().MarkUnmodified();
     window().Note().SetSelStart(4);
     compose();
     bool asked = false;
@@ -599,7 +599,7 @@ TEST_F(MainWindowTest, EveryToolBarCommandFirstCommitsTheWordBeingComposed) {
 // A path too long for the tool-bar field shows its end: the document's name.
 TEST_F(MainWindowTest, TheNameFieldShowsTheEndOfALongPath) {
     const std::string path = "/home/user/" + std::string(150, 'd') + "/\xE3\x83\xA1\xE3\x83\xA2";
-    main().memEdit.SetText(path);
+    window().PathField().SetText(path);
     QCoreApplication::processEvents();
     QTextCursor end = this->path().textCursor();
     end.movePosition(QTextCursor::End);
@@ -612,7 +612,7 @@ TEST_F(MainWindowTest, TheNameFieldShowsTheEndOfALongPath) {
     EXPECT_EQ(this->path().document()->blockCount(), 1);
     EXPECT_EQ(this->path().toPlainText().toStdString(), path);
 
-    main().memEdit.SetText("NewFile");
+    window().PathField().SetText("NewFile");
     QCoreApplication::processEvents();
     start = this->path().textCursor();
     start.movePosition(QTextCursor::Start);
@@ -698,7 +698,7 @@ TEST_F(MainWindowTest, SaveFromTheShortcutTheButtonAndTheMenuWritesTheDocumentAn
     EXPECT_TRUE(*saved);
     EXPECT_EQ(filters, QStringList{QString::fromUtf8("ファイル(*.Trr) (*.[Tt][Rr][Rr])")});
     EXPECT_EQ(path().toPlainText().toStdString(), base);
-    EXPECT_EQ(main().DocModified, 0);
+    EXPECT_EQ(main().DocModified(), 0);
     EXPECT_EQ(readFile(base + ".Txt"), ToSjis(QString::fromUtf8("見出し")) + "\r\n");
 
     // Named now: the button saves again without a dialog.
@@ -747,7 +747,7 @@ TEST_F(MainWindowTest, TheOpenDialogShowsUpperCaseDocumentsAndOpensThem) {
     EXPECT_EQ(path().toPlainText(), dir.filePath(QStringLiteral("MEMO")));
     EXPECT_EQ(caption(1), "old");
     EXPECT_EQ(window().Note().Text(), "old\r\nnote\r\n");
-    EXPECT_EQ(main().DocModified, 0);
+    EXPECT_EQ(main().DocModified(), 0);
 }
 
 TEST_F(MainWindowTest, ClosingWithUnsavedChangesAsksEveryWayTheWindowCloses) {
@@ -765,7 +765,7 @@ TEST_F(MainWindowTest, ClosingWithUnsavedChangesAsksEveryWayTheWindowCloses) {
         close();
         EXPECT_TRUE(*asked);
         EXPECT_TRUE(window().isVisible());
-        EXPECT_EQ(main().DocModified, 1);
+        EXPECT_EQ(main().DocModified(), 1);
     }
     const auto asked = answerSaveQuestion("いいえ");
     window().windowHandle()->close();

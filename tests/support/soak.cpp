@@ -118,6 +118,15 @@ std::vector<Step> Decode(std::string_view script) {
     return steps;
 }
 
+// A line as a document holds it: NUL and Ctrl+Z, which no document can hold,
+// as "?". Written out here rather than taken from the program, so that the
+// check finds a fault in the program's rule.
+std::string AsStored(std::string line) {
+    std::replace(line.begin(), line.end(), '\0', '?');
+    std::replace(line.begin(), line.end(), '\x1A', '?');
+    return line;
+}
+
 std::string Printable(const std::string& text) {
     std::string out;
     for (const unsigned char c : text) {
@@ -234,8 +243,7 @@ std::string Soak::Run(std::string_view script) {
     std::remove((base_ + ".Trr").c_str());
     std::remove((base_ + ".Txt").c_str());
     std::remove((base_ + ".DAT").c_str());
-    UseFileSystem use(*fs_);
-    app_ = std::make_unique<MemoryApp>();
+    app_ = std::make_unique<MemoryApp>(*fs_);
     entered_.clear();
     MemoryApp& app = *app_;
     TMain& m = app.main;
@@ -246,7 +254,7 @@ std::string Soak::Run(std::string_view script) {
         std::string broken;
         switch (s.op) {
         case Op::Type:
-            if (m.moNote.SelLength() > 0)
+            if (app.note.SelLength() > 0)
                 entered_.clear();
             app.TypeNote(s.text);
             Entered(s.text);
@@ -281,11 +289,11 @@ std::string Soak::Run(std::string_view script) {
             app.Run(&TMain::mnCopyClick);
             break;
         case Op::Paste: {
-            if (m.moNote.SelLength() > 0)
+            if (app.note.SelLength() > 0)
                 entered_.clear();
-            const std::string before = m.moNote.Text();
+            const std::string before = app.note.Text();
             app.Run(&TMain::mnPasteClick);
-            if (app.failures.shown.empty() && m.moNote.Text() != before)
+            if (app.failures.shown.empty() && app.note.Text() != before)
                 Entered(app.clipboard.Text());
             break;
         }
@@ -311,9 +319,9 @@ std::string Soak::Run(std::string_view script) {
         }
         case Op::Select: {
             app.FocusNoteByUser();
-            const int size = static_cast<int>(m.moNote.Text().size());
-            m.moNote.SetSelStart(s.arg * (size + 1) / 256);
-            m.moNote.SetSelLength(s.arg2 % 64);
+            const int size = static_cast<int>(app.note.Text().size());
+            app.note.SetSelStart(s.arg * (size + 1) / 256);
+            app.note.SetSelLength(s.arg2 % 64);
             break;
         }
         case Op::OutsideClipboard:
@@ -380,13 +388,12 @@ std::string Soak::CheckInvariants() {
         return "heading " + std::to_string(selected) + " is selected";
     if (app.RowOf(selected) < 0)
         return "the selected heading " + std::to_string(selected) + " is not shown";
-    if (!m.moNote.Modified()) {
+    if (!app.note.Modified()) {
         // As the store holds the editor's lines: a long line as several of at
-        // most 255 bytes, and with what a document cannot hold written as the
-        // core writes it.
+        // most 255 bytes, and with what a document cannot hold written as "?".
         std::vector<std::string> shown;
-        for (int j = 0; j < m.moNote.LinesCount(); ++j)
-            sjis::ForEachPiece(sjis::Storable(m.moNote.Line(j)),
+        for (int j = 0; j < app.note.LinesCount(); ++j)
+            sjis::ForEachPiece(AsStored(app.note.Line(j)),
                                [&](std::string_view piece) { shown.emplace_back(piece); });
         if (shown != app.StoredNote(selected))
             return "the unmodified editor differs from the note of heading " +
@@ -396,7 +403,7 @@ std::string Soak::CheckInvariants() {
 }
 
 void Soak::Entered(std::string bytes) {
-    bytes = Unbroken(sjis::Storable(std::move(bytes)));
+    bytes = Unbroken(AsStored(std::move(bytes)));
     if (bytes.empty())
         return;
     if (entered_.size() >= 32)
@@ -414,8 +421,8 @@ std::string Soak::CheckNothingLost() {
     std::string text;
     const std::int32_t selected = m.Doc().olTree.SelectedItem();
     for (std::int32_t i = 1; i <= m.Doc().olTree.ItemCount(); ++i) {
-        if (i == selected && m.moNote.Modified()) {
-            text += Unbroken(sjis::Storable(m.moNote.Text()));
+        if (i == selected && app.note.Modified()) {
+            text += Unbroken(AsStored(app.note.Text()));
             continue;
         }
         for (const std::string& line : app.StoredNote(i))
@@ -437,7 +444,7 @@ std::string Soak::CheckNothingLost() {
 }
 
 std::string Soak::CheckSaveReadsBack() {
-    MemoryApp reader;
+    MemoryApp reader(*fs_);
     reader.Run([&] { reader.main.LoadDocument(base_); });
     if (!reader.failures.shown.empty())
         return "the saved set does not load: " + reader.failures.shown.front();

@@ -293,7 +293,7 @@ TEST_F(NearTheLimitTest, CommandsThatWouldPassTheLineLimitAreRefusedBeforeTheyCh
 // the window or drops the document whatever the editor holds.
 TEST_F(NearTheLimitTest, TheSaveQuestionStillLetsTheUserCloseOrDiscard) {
     app.TypeNote(Numbered(100, "typed"));
-    main.DocModified = 0; // only the editor holds changes
+    main.MarkUnmodified(); // only the editor holds changes
     app.messages.Answer(SaveAnswer::Cancel);
     app.window.Close();
     EXPECT_FALSE(app.window.closed);
