@@ -30,6 +30,9 @@ TEST(CharactersReplaced, NamesEachCharacterThatLeavesAsAQuestionMarkOnce) {
         {"café ©½ é", "é©½"},       {"한국어", "한국어"},        {"emoji 😀 and 😀", "😀"},
         {"简体字: 门", "简门"}, // simplified forms Japanese does not use
         {"end\x1aof file", "\x1a"},
+        // One JIS character under two Unicode names is stored as that character
+        // and is no loss: the wave dash an input method types among them.
+        {"〜 ¥ ‾ — − ‖ ¢ £ ¬", ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
