@@ -101,6 +101,22 @@ bool HasHighBytes(std::string_view bytes) {
                        [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
 }
 
+// How much of a file is looked at before deciding whether to read it whole.
+constexpr std::size_t SniffBytes = std::size_t{64} * 1024;
+
+// Whether `start`, the beginning of a longer file, already rules out every
+// encoding but Shift-JIS: no byte-order mark, a byte of 0x80 or more (so no
+// ISO-2022-JP), and neither UTF-8 nor EUC-JP up to a character that may be
+// cut off at its end.
+bool SurelyShiftJis(std::string_view start) {
+    if (StartsWith(start, Utf8Bom) || StartsWith(start, Utf16LEBom) ||
+        StartsWith(start, Utf16BEBom) || start.size() <= 4)
+        return false;
+    const std::string_view whole = start.substr(0, start.size() - 3);
+    bool wide = false;
+    return HasHighBytes(whole) && !IsUtf8(whole, wide) && !LooksLikeEucJp(whole);
+}
+
 const char* IconvName(TextEncoding encoding) {
     switch (encoding) {
     case TextEncoding::Utf16LE:
@@ -203,10 +219,20 @@ ConvertedText ConvertText(std::string_view bytes) {
 }
 
 ConvertedText ReadTextFile(IFileCalls& calls, const std::string& fileName, TStringList& lines) {
-    std::string bytes = ReadAtMost(calls, fileName, MaxConvertedBytes);
-    if (bytes.size() > MaxConvertedBytes) {
-        // Too large for any note in whatever encoding: read as it always was, so
-        // that the reader's own limits refuse it without holding it all.
+    // The start of the file nearly always settles it: a Shift-JIS file, the
+    // common case, is then read from the disk block by block as it always was,
+    // without being held whole.
+    const std::string start = ReadAtMost(calls, fileName, SniffBytes);
+    if (start.size() > SniffBytes && SurelyShiftJis(start)) {
+        FileSource source(calls, fileName, fileName);
+        lines.LoadFromSource(source, nullptr, LongLines::Keep);
+        return {};
+    }
+    std::string bytes =
+        start.size() > SniffBytes ? ReadAtMost(calls, fileName, MaxConvertedBytes) : start;
+    if (bytes.size() > MaxConvertedBytes || DetectEncoding(bytes) == TextEncoding::ShiftJis) {
+        // Too large for any note in whatever encoding, or Shift-JIS: read as it
+        // always was, so that the reader's own limits refuse a file too large.
         bytes = std::string();
         FileSource source(calls, fileName, fileName);
         lines.LoadFromSource(source, nullptr, LongLines::Keep);

@@ -162,6 +162,29 @@ TEST_F(KeptTextTest, AddTextReadsTheEncodingTheFileIsWrittenIn) {
     }
 }
 
+// The start of a large file does not decide its encoding unless it must: a
+// UTF-8 file whose first 64 KB are ASCII is still read as UTF-8, a large
+// Shift-JIS file still as Shift-JIS.
+TEST_F(KeptTextTest, ALargeFileIsReadInTheEncodingItsWholeTextHas) {
+    const std::string ascii = Numbered(8000, "ascii"); // about 100 KB
+    AddText(File("late.txt", ascii + "\xE6\x97\xA5\xE6\x9C\xAC\r\n"));
+    ASSERT_TRUE(app.failures.shown.empty()) << app.failures.shown.front();
+    EXPECT_EQ(app.StoredNote(1).back(), "\x93\xFA\x96\x7B");
+    EXPECT_EQ(app.note.Notices(),
+              std::vector<std::string>{"UTF-8 のファイルとして読み込みました"});
+
+    app.Run(&TMain::ResetToNewDocument);
+    app.note.DismissNotice();
+    std::string sjis;
+    for (int i = 0; i < 8000; ++i)
+        sjis += "\x93\xFA\x96\x7B " + std::to_string(i) + "\r\n";
+    AddText(File("big.txt", sjis));
+    ASSERT_TRUE(app.failures.shown.empty()) << app.failures.shown.front();
+    EXPECT_EQ(app.StoredNote(1).size(), 8000u);
+    EXPECT_EQ(app.StoredNote(1).back(), "\x93\xFA\x96\x7B 7999");
+    EXPECT_TRUE(app.note.Notices().empty());
+}
+
 TEST_F(KeptTextTest, CharactersAConvertedFileLosesAreNamed) {
     // 😀 and 한 have no place in code page 932; ① has.
     AddText(File("emoji.txt", "\xF0\x9F\x98\x80 \xED\x95\x9C \xE2\x91\xA0"));
