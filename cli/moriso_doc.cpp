@@ -132,6 +132,8 @@ const char* const CheckFooter =
 and, for information only:
   found: FILE as NAME      a file found under other letter cases
   completed: ...           an interrupted save was finished before reading
+  abandoned: ...           an interrupted save whose files are not whole was
+                           set aside (the file named is the one to look at)
   unfinished: ...          an interrupted save was read as committed without
                            finishing it, as the folder cannot be written
   extra: ...               range records beyond the last heading (ignored)
@@ -374,6 +376,10 @@ int Check(const std::string& argument) {
 
     if (read.interrupted == InterruptedSave::Finished)
         report.push_back("completed: an interrupted save of " + base + " was finished");
+    else if (read.interrupted == InterruptedSave::Abandoned)
+        report.push_back("abandoned: an interrupted save of " + base +
+                         " was set aside, as " + read.damagedTemporary +
+                         " is not whole; the set was read as it was");
     else if (read.interrupted == InterruptedSave::ReadUnfinished)
         report.push_back("unfinished: an interrupted save of " + base +
                          " was read as committed; the folder cannot be written, so the set on "
