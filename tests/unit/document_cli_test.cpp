@@ -14,6 +14,8 @@
 #include <algorithm>
 
 #include <cstdlib>
+#include <cstring>
+#include <sys/sysmacros.h>
 #include <fcntl.h>
 #include <functional>
 #include <spawn.h>
@@ -369,6 +371,142 @@ TEST_F(CliTest, ExportsAndImportsEachFormatThroughFilesAndStandardStreams) {
                 std::filesystem::remove(b + ext);
     }
     EXPECT_EQ(Run({"import", "--format", "json", "-"}, "{}").status, 2);
+}
+
+TEST_F(CliTest, ExportWritesThroughWhatIsNoFileAndReplacesFilesAsTheyWere) {
+    WriteSet(base, WorkedExample);
+    const std::string json = Run({"export", "--format", "json", base}).out;
+    const bool root = ::geteuid() == 0;
+    struct stat st {};
+    auto statOf = [&](const std::string& path) {
+        st = {};
+        ::lstat(path.c_str(), &st);
+        return st;
+    };
+    struct Case {
+        const char* name;
+        std::function<std::string()> make; // the -o path
+        bool force;
+        int status;
+        std::function<void(const std::string& path, const Result& r)> verify;
+    };
+    int fifoReader = -1;
+    const std::vector<Case> cases = {
+        {"a character device, without --force",
+         [&] {
+             const std::string dev = folder / "null";
+             EXPECT_EQ(::mknod(dev.c_str(), S_IFCHR | 0666, makedev(1, 3)), 0);
+             return dev;
+         },
+         false, 0,
+         [&](const std::string& path, const Result&) {
+             EXPECT_TRUE(S_ISCHR(statOf(path).st_mode)) << "the device stays a device";
+             EXPECT_EQ(st.st_rdev, makedev(1, 3));
+         }},
+        // As root a copy of /dev/full, so that a fault cannot replace the real one.
+        {"a full device, with --force",
+         [&] {
+             if (!root)
+                 return std::string("/dev/full");
+             const std::string dev = folder / "full";
+             EXPECT_EQ(::mknod(dev.c_str(), S_IFCHR | 0666, makedev(1, 7)), 0);
+             return dev;
+         },
+         true, 1,
+         [&](const std::string& path, const Result& r) {
+             EXPECT_EQ(r.err, "moriso-doc: cannot write " + path + ": " +
+                                  std::string(std::strerror(ENOSPC)) + "\n");
+             EXPECT_TRUE(S_ISCHR(statOf(path).st_mode));
+         }},
+        {"a FIFO, without --force",
+         [&] {
+             const std::string fifo = folder / "fifo";
+             EXPECT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+             // Opened without waiting, so that a FIFO replaced by a file fails
+             // the test instead of hanging it.
+             fifoReader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+             EXPECT_GE(fifoReader, 0);
+             return fifo;
+         },
+         false, 0,
+         [&](const std::string& path, const Result&) {
+             std::string got(json.size() + 1, '\0');
+             const ssize_t n = ::read(fifoReader, got.data(), got.size());
+             got.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
+             ::close(fifoReader);
+             EXPECT_EQ(got, json) << "the FIFO's reader gets the export";
+             EXPECT_TRUE(S_ISFIFO(statOf(path).st_mode));
+         }},
+        {"/dev/stdout, a file here, without --force", [] { return std::string("/dev/stdout"); },
+         false, 0, [&](const std::string&, const Result& r) { EXPECT_EQ(r.out, json); }},
+        {"a symbolic link to a file, with --force",
+         [&] {
+             WriteBytes(folder / "real.json", "old");
+             std::filesystem::create_symlink("real.json", folder / "link.json");
+             return folder / "link.json";
+         },
+         true, 0,
+         [&](const std::string& path, const Result&) {
+             EXPECT_TRUE(S_ISLNK(statOf(path).st_mode)) << "the link stays a link";
+             EXPECT_EQ(ReadBytes(folder / "real.json"), json);
+         }},
+        {"a symbolic link to a file, without --force",
+         [&] {
+             WriteBytes(folder / "kept.json", "old");
+             std::filesystem::create_symlink("kept.json", folder / "kept-link.json");
+             return folder / "kept-link.json";
+         },
+         false, 1,
+         [&](const std::string& path, const Result& r) {
+             EXPECT_EQ(r.err, "moriso-doc: " + path + " exists; add --force to replace it\n");
+             EXPECT_EQ(ReadBytes(folder / "kept.json"), "old");
+         }},
+        {"a dangling symbolic link",
+         [&] {
+             std::filesystem::create_symlink("made.json", folder / "dangling.json");
+             return folder / "dangling.json";
+         },
+         false, 0,
+         [&](const std::string& path, const Result&) {
+             EXPECT_TRUE(S_ISLNK(statOf(path).st_mode));
+             EXPECT_EQ(ReadBytes(folder / "made.json"), json);
+         }},
+        {"a 0600 file of another owner, with --force",
+         [&] {
+             const std::string file = folder / "private.json";
+             WriteBytes(file, "old");
+             EXPECT_EQ(::chmod(file.c_str(), 0600), 0);
+             if (root)
+                 EXPECT_EQ(::chown(file.c_str(), 65534, 65534), 0);
+             return file;
+         },
+         true, 0,
+         [&](const std::string& path, const Result&) {
+             EXPECT_EQ(ReadBytes(path), json);
+             EXPECT_EQ(statOf(path).st_mode & 07777, 0600u);
+             if (root) {
+                 EXPECT_EQ(st.st_uid, 65534u);
+                 EXPECT_EQ(st.st_gid, 65534u);
+             }
+         }},
+        {"a folder", [&] { return folder.Path(); }, true, 1,
+         [&](const std::string& path, const Result& r) {
+             EXPECT_EQ(r.err, "moriso-doc: cannot write " + path + ": " +
+                                  std::string(std::strerror(EISDIR)) + "\n");
+         }},
+    };
+    for (const Case& c : cases) {
+        if (!root && std::string(c.name).find("a character device") != std::string::npos)
+            continue;
+        const std::string path = c.make();
+        std::vector<std::string> args = {"export", "--format", "json", "-o", path};
+        if (c.force)
+            args.push_back("--force");
+        args.push_back(base);
+        const Result r = Run(args);
+        EXPECT_EQ(r.status, c.status) << c.name << ": " << r.err;
+        c.verify(path, r);
+    }
 }
 
 TEST_F(CliTest, ImportReportsWhatChangedAndStrictRefusesIt) {
