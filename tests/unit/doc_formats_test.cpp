@@ -288,3 +288,51 @@ TEST(Import, WritesThroughTheAtomicSaveSoAFailureKeepsTheOldSet) {
 }
 
 } // namespace
+
+namespace {
+
+std::string Repeat(const std::string& piece, int times) {
+    std::string out;
+    out.reserve(piece.size() * static_cast<std::size_t>(times));
+    for (int i = 0; i < times; ++i)
+        out += piece;
+    return out;
+}
+
+} // namespace
+
+TEST(ImportBounds, InputNestedAsDeepAsItLikesIsReadOrRefusedWithoutRecursion) {
+    struct Case {
+        const char* name;
+        Format format;
+        std::string text;
+        bool refused;
+    };
+    const std::vector<Case> cases = {
+        {"emphasis", Format::Markdown,
+         "# h\n\n" + std::string(120000, '*') + "a" + std::string(120000, '*') + "\n", false},
+        {"images", Format::Markdown,
+         "# h\n\n" + Repeat("![", 100000) + "x" + Repeat("](u)", 100000) + "\n", false},
+        {"links", Format::Markdown, "# h\n\n" + Repeat("[", 100000) + "x" + Repeat("](u)", 100000),
+         false},
+        {"quotes", Format::Markdown, "# h\n\n" + std::string(100000, '>') + " a\n", false},
+        {"lists", Format::Markdown, "# h\n\n" + Repeat("- ", 50000) + "a\n", false},
+        {"arrays", Format::Json, std::string(1000000, '[') + std::string(1000000, ']'), true},
+        {"outlines", Format::Opml,
+         "<opml version=\"2.0\"><body>" + Repeat("<outline text=\"a\">", 200000) +
+             Repeat("</outline>", 200000) + "</body></opml>",
+         true},
+    };
+    for (const Case& c : cases) {
+        std::vector<Notice> notices;
+        try {
+            const DocOutline doc = ImportHeadings(Read(c.format, c.text), notices);
+            EXPECT_FALSE(c.refused) << c.name;
+            ASSERT_EQ(doc.headings.size(), 1u) << c.name;
+            EXPECT_EQ(doc.headings[0].caption, "h") << c.name;
+            EXPECT_GT(doc.headings[0].note.size(), 1u) << c.name;
+        } catch (const ImportError& e) {
+            EXPECT_TRUE(c.refused) << c.name << ": " << e.what();
+        }
+    }
+}
