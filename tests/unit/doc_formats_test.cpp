@@ -336,3 +336,82 @@ TEST(ImportBounds, InputNestedAsDeepAsItLikesIsReadOrRefusedWithoutRecursion) {
         }
     }
 }
+
+TEST(ImportReports, EveryCharacterDroppedOrChangedIsNamed) {
+    const auto utf16le = [](const std::u16string& text) {
+        std::string out = "\xFF\xFE";
+        for (const char16_t u : text) {
+            out += static_cast<char>(u & 0xFF);
+            out += static_cast<char>(u >> 8);
+        }
+        return out;
+    };
+    struct Case {
+        const char* name;
+        Format format;
+        std::string text;
+        std::string caption; // of heading 1, as code page 932
+        std::string said;    // a part of the notice of heading 1's caption
+    };
+    const std::string opml = "<opml version=\"2.0\"><body><outline text=\"";
+    const std::string end = "\"/></body></opml>";
+    const std::vector<Case> cases = {
+        {"OPML &#0;", Format::Opml, opml + "before&#0;after" + end, "before?after", "NUL"},
+        {"OPML &#x0;", Format::Opml, opml + "a&#x0;b" + end, "a?b", "NUL"},
+        {"OPML reference to a surrogate", Format::Opml, opml + "a&#xD800;b" + end, "a?b",
+         "U+FFFD"},
+        {"OPML in UTF-16, an unpaired surrogate", Format::Opml,
+         utf16le(u"<opml version=\"2.0\"><body><outline text=\"a\xD800"
+                 u"b\"/></body></opml>"),
+         "a?b", "U+FFFD"},
+        {"OPML control character kept", Format::Opml, opml + "a&#1;b" + end, "a\x01"
+                                                                               "b",
+         ""},
+        {"JSON caption of leading TABs and no note", Format::Json,
+         R"({"headings": [{"level": 1, "caption": "\t\tx", "note": []}]})", "x", "TAB"},
+        {"Markdown byte that is no UTF-8", Format::Markdown, "# a\xFF"
+                                                             "b\n",
+         "a?b", "0xff"},
+    };
+    for (const Case& c : cases) {
+        std::vector<Notice> notices;
+        const DocOutline doc = ImportHeadings(Read(c.format, c.text), notices);
+        ASSERT_FALSE(doc.headings.empty()) << c.name;
+        EXPECT_EQ(doc.headings[0].caption, c.caption) << c.name;
+        if (c.said.empty()) {
+            EXPECT_TRUE(notices.empty()) << c.name << ": " << Describe(notices[0]);
+            continue;
+        }
+        const auto found = std::find_if(notices.begin(), notices.end(), [&](const Notice& n) {
+            return n.heading == 1 && n.line == 0 && n.what.find(c.said) != std::string::npos;
+        });
+        EXPECT_NE(found, notices.end()) << c.name;
+    }
+    // A NUL byte is no XML at all.
+    EXPECT_THROW(Read(Format::Opml, opml + std::string("a\0b", 3) + end), ImportError);
+}
+
+TEST(ImportReports, ManyChangesAreNamedByTheirFirstPlacesAndCounted) {
+    std::string note;
+    for (int i = 0; i < 200; ++i)
+        note += "\xF0\x9F\x98\x80"; // U+1F600, not in code page 932
+    std::vector<Notice> notices;
+    ImportHeadings(ReadJson(R"({"headings": [{"level": 1, "caption": "a", "note": ["a", ")" +
+                            note + R"("]}]})"),
+                   notices);
+    ASSERT_EQ(notices.size(), MaxNoticePlaces + 1);
+    EXPECT_EQ(Describe(notices[0]), "heading 1, line 2: U+1F600 \"\xF0\x9F\x98\x80\" is not in "
+                                    "code page 932; it became \"?\"");
+    EXPECT_EQ(Describe(notices.back()), "and " + std::to_string(200 - MaxNoticePlaces) +
+                                            " more changes");
+}
+
+TEST(ImportBounds, WhatCannotFitIsRefusedBeforeItIsConverted) {
+    // Four bytes of UTF-8 are at least one of code page 932: a line of 16368 *
+    // 1020 bytes needs more lines than a document holds, whatever it converts to.
+    const std::string huge(std::size_t{16369} * 1020, 'a');
+    std::vector<Notice> notices;
+    EXPECT_THROW(ImportHeadings({{1, {"a"}, {{huge}}}}, notices), ImportError);
+    EXPECT_THROW(ImportHeadings({{1, {std::string(1024, 'a')}, {}}}, notices), ImportError);
+    EXPECT_TRUE(notices.empty());
+}
