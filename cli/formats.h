@@ -33,7 +33,9 @@ std::vector<SourceHeading> ReadOpml(std::string_view text);
 std::string WriteMarkdown(const DocOutline& outline, std::vector<Notice>& notices);
 std::vector<SourceHeading> ReadMarkdown(std::string_view text);
 
-// The writer and the reader of `format`.
+// The writer and the reader of `format`. Write reads OPML and Markdown back and
+// notices the first heading that does not come back as it was, so that a
+// notice-free export is exact.
 std::string Write(Format format, const DocOutline& outline, std::vector<Notice>& notices);
 std::vector<SourceHeading> Read(Format format, std::string_view text);
 

@@ -651,4 +651,28 @@ TEST_F(CliTest, ExportReportsBytesThatAreNoCharactersAndStrictWritesNothing) {
     EXPECT_EQ(r.err, "");
 }
 
+TEST_F(CliTest, StrictExportRefusesWhatDoesNotReadBackAsTheDocument) {
+    // A NUL byte in a caption, and a heading whose empty note would read back as
+    // a note of its caption: neither OPML nor Markdown gives these back as they are.
+    const std::vector<SetBytes> sets = {
+        {std::string("a\0b\r\n", 5), "", Records({{0, 0}})},
+        {"lead\r\n", "", Records({{0, 0}})},
+    };
+    for (const SetBytes& set : sets) {
+        WriteSet(base, set);
+        for (const std::string format : {"opml", "markdown"}) {
+            const std::string file = folder / ("out." + format);
+            const Result r = Run({"export", "--format", format, "--strict", "-o", file, base});
+            EXPECT_EQ(r.status, 1) << format << " " << set.outline;
+            EXPECT_NE(r.err.find("moriso-doc: heading 1, "), std::string::npos) << r.err;
+            EXPECT_NE(r.err.find("nothing written: --strict"), std::string::npos) << r.err;
+            EXPECT_FALSE(Exists(file)) << format;
+            // Without --strict the export is written, with the same report.
+            EXPECT_EQ(Run({"export", "--format", format, "-o", file, base}).status, 0);
+            std::filesystem::remove(file);
+        }
+        EXPECT_EQ(Run({"export", "--format", "json", "--strict", base}).status, 0);
+    }
+}
+
 } // namespace
