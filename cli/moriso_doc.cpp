@@ -413,6 +413,8 @@ int Import(const ImportCall& call) {
     std::cout << base << ": " << outline.headings.size()
               << (outline.headings.size() == 1 ? " heading, " : " headings, ") << lines
               << (lines == 1 ? " note line\n" : " note lines\n");
+    if (!std::cout.flush())
+        return Fail("the set " + base + " was written, but standard output cannot be");
     return ExitOk;
 }
 
@@ -526,7 +528,9 @@ int Check(const std::string& argument) {
         report.push_back("problems: " + std::to_string(problems));
     for (const std::string& line : report)
         std::cout << line << "\n";
-    std::cout.flush();
+    // A report that cannot be written is no clean bill of health.
+    if (!std::cout.flush())
+        return Fail("cannot write the report to standard output");
     return problems == 0 ? ExitOk : ExitProblem;
 }
 

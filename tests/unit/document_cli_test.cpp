@@ -675,4 +675,45 @@ TEST_F(CliTest, StrictExportRefusesWhatDoesNotReadBackAsTheDocument) {
     }
 }
 
+// The exit status of moriso-doc with `args` and its standard output on /dev/full,
+// or closed.
+int RunWithBrokenOutput(const std::vector<std::string>& args, bool closed) {
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (closed)
+        posix_spawn_file_actions_addclose(&actions, 1);
+    else
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/full", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    std::vector<std::string> all = {MORISO_CLI_PATH};
+    all.insert(all.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (auto& a : all)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, MORISO_CLI_PATH, &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0)
+        return -1;
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+TEST_F(CliTest, AStandardOutputThatCannotBeWrittenFailsEveryCommand) {
+    WriteSet(base, WorkedExample);
+    const std::string json = folder / "doc.json";
+    ASSERT_EQ(Run({"export", "--format", "json", "-o", json, base}).status, 0);
+    for (const bool closed : {false, true}) {
+        EXPECT_EQ(RunWithBrokenOutput({"check", base}, closed), 1) << closed;
+        EXPECT_EQ(RunWithBrokenOutput({"export", "--format", "json", base}, closed), 1) << closed;
+        EXPECT_EQ(RunWithBrokenOutput(
+                      {"import", "--format", "json", "--force", "-o", folder / "copy", json},
+                      closed),
+                  1)
+            << closed;
+    }
+}
+
 } // namespace
