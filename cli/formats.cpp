@@ -25,9 +25,9 @@ void CheckReadsBack(Format format, const DocOutline& outline, const std::string&
         const DocHeading& got = back.headings[i];
         const auto number = static_cast<int>(i + 1);
         // A heading the writer noticed already is not named twice.
-        if (want == got || std::any_of(notices.begin() + static_cast<long>(writersNotices),
-                                       notices.end(),
-                                       [&](const Notice& n) { return n.heading == number; }))
+        if (want == got ||
+            std::any_of(notices.begin() + static_cast<long>(writersNotices), notices.end(),
+                        [&](const Notice& n) { return n.heading == number; }))
             continue;
         if (want.level != got.level)
             notices.push_back({number, 0, "reads back at level " + std::to_string(got.level)});

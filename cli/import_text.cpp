@@ -146,8 +146,8 @@ DocOutline ImportHeadings(const std::vector<SourceHeading>& source, std::vector<
                               " bytes in code page 932; a caption holds at most 255");
         for (const SourceText& text : from.note) {
             const std::size_t bytes = text.bytes ? text.text.size() : text.text.size() / 4;
-            fewestLines += std::max<std::size_t>(1, (bytes + sjis::MaxLineBytes - 1) /
-                                                        sjis::MaxLineBytes);
+            fewestLines +=
+                std::max<std::size_t>(1, (bytes + sjis::MaxLineBytes - 1) / sjis::MaxLineBytes);
         }
         if (fewestLines > static_cast<std::size_t>(TStringList::MaxCount))
             throw ImportError(HeadingPlace(static_cast<int>(i + 1)) + "the notes reach more than " +

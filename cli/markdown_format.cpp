@@ -126,7 +126,7 @@ struct NodeDeleter {
 // recursion, so that inlines nested as deep as the input likes cost no stack.
 void InlineText(cmark_node* node, std::string& out, const char* lineBreak) {
     const std::unique_ptr<cmark_iter, void (*)(cmark_iter*)> iter(cmark_iter_new(node),
-                                                                 cmark_iter_free);
+                                                                  cmark_iter_free);
     // Where the text of each link or image being walked begins.
     std::vector<std::size_t> linkStarts;
     cmark_event_type event = CMARK_EVENT_NONE;
@@ -191,7 +191,7 @@ int LevelMarker(cmark_node* node) {
 // The line breaks among the inlines under `node`, walked as InlineText walks them.
 int BreakCount(cmark_node* node) {
     const std::unique_ptr<cmark_iter, void (*)(cmark_iter*)> iter(cmark_iter_new(node),
-                                                                 cmark_iter_free);
+                                                                  cmark_iter_free);
     int breaks = 0;
     cmark_event_type event = CMARK_EVENT_NONE;
     while ((event = cmark_iter_next(iter.get())) != CMARK_EVENT_DONE) {

@@ -259,8 +259,8 @@ std::vector<SourceHeading> ReadOpml(std::string_view text) {
     if (parsed && IsShiftJisName(document.child("xml").attribute("encoding").value())) {
         converted = cp932::ToUtf8(text);
         text = converted;
-        parsed = document.load_buffer(converted.data(), converted.size(), options,
-                                      pugi::encoding_utf8);
+        parsed =
+            document.load_buffer(converted.data(), converted.size(), options, pugi::encoding_utf8);
     }
     if (!parsed)
         throw ImportError("malformed XML: " + std::string(parsed.description()) + " at " +

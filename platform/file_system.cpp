@@ -132,7 +132,8 @@ public:
         const std::string folderPath = FolderOf(to);
         if (::access(folderPath.c_str(), W_OK | X_OK) != 0)
             return -errno;
-        struct statx folder {}, source {}, target {};
+        struct statx folder {
+        }, source{}, target{};
         int error = 0;
         if (!StatEntry(folderPath, folder, error) || !StatEntry(from, source, error))
             return -error;
@@ -149,8 +150,8 @@ public:
         // In a sticky folder only the owner of the file or of the folder may
         // replace it, whatever the folder's mode says.
         const uid_t user = ::geteuid();
-        if ((folder.stx_mode & S_ISVTX) != 0 && target.stx_uid != user &&
-            folder.stx_uid != user && !MayOverrideOwners())
+        if ((folder.stx_mode & S_ISVTX) != 0 && target.stx_uid != user && folder.stx_uid != user &&
+            !MayOverrideOwners())
             return -EPERM;
         return 0;
     }

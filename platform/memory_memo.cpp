@@ -231,7 +231,8 @@ void MemoryMemo::PasteFromClipboard() {
     if (text.empty())
         return;
     const auto breaks = [](std::string_view t) { return std::count(t.begin(), t.end(), '\n'); };
-    const auto end = static_cast<std::size_t>(selStart_ + selLength_);
+    const std::size_t end =
+        static_cast<std::size_t>(selStart_) + static_cast<std::size_t>(selLength_);
     const std::string_view selected = std::string_view(text_).substr(
         static_cast<std::size_t>(selStart_), static_cast<std::size_t>(selLength_));
     // The lines after the paste: its breaks, and one more for a last line without one.

@@ -344,8 +344,7 @@ void QtMemo::PasteFromClipboard() {
     // The lines after the paste: its blocks, less a last one left empty.
     const QTextDocument* doc = edit_.document();
     const bool toTheEnd = cursor.selectionEnd() >= doc->characterCount() - 1;
-    const bool lastEmpty = toTheEnd ? pasted.endsWith(QChar('\n'))
-                                    : doc->lastBlock().length() <= 1;
+    const bool lastEmpty = toTheEnd ? pasted.endsWith(QChar('\n')) : doc->lastBlock().length() <= 1;
     if (doc->blockCount() - breaks(cursor.selectedText()) + breaks(pasted) - (lastEmpty ? 1 : 0) >
         MaxLines)
         throw EOutOfResources(msg::CannotInsertLine);

@@ -358,19 +358,20 @@ TEST(ImportReports, EveryCharacterDroppedOrChangedIsNamed) {
     const std::vector<Case> cases = {
         {"OPML &#0;", Format::Opml, opml + "before&#0;after" + end, "before?after", "NUL"},
         {"OPML &#x0;", Format::Opml, opml + "a&#x0;b" + end, "a?b", "NUL"},
-        {"OPML reference to a surrogate", Format::Opml, opml + "a&#xD800;b" + end, "a?b",
-         "U+FFFD"},
+        {"OPML reference to a surrogate", Format::Opml, opml + "a&#xD800;b" + end, "a?b", "U+FFFD"},
         {"OPML in UTF-16, an unpaired surrogate", Format::Opml,
          utf16le(u"<opml version=\"2.0\"><body><outline text=\"a\xD800"
                  u"b\"/></body></opml>"),
          "a?b", "U+FFFD"},
-        {"OPML control character kept", Format::Opml, opml + "a&#1;b" + end, "a\x01"
-                                                                               "b",
+        {"OPML control character kept", Format::Opml, opml + "a&#1;b" + end,
+         "a\x01"
+         "b",
          ""},
         {"JSON caption of leading TABs and no note", Format::Json,
          R"({"headings": [{"level": 1, "caption": "\t\tx", "note": []}]})", "x", "TAB"},
-        {"Markdown byte that is no UTF-8", Format::Markdown, "# a\xFF"
-                                                             "b\n",
+        {"Markdown byte that is no UTF-8", Format::Markdown,
+         "# a\xFF"
+         "b\n",
          "a?b", "0xff"},
     };
     for (const Case& c : cases) {
@@ -396,14 +397,14 @@ TEST(ImportReports, ManyChangesAreNamedByTheirFirstPlacesAndCounted) {
     for (int i = 0; i < 200; ++i)
         note += "\xF0\x9F\x98\x80"; // U+1F600, not in code page 932
     std::vector<Notice> notices;
-    ImportHeadings(ReadJson(R"({"headings": [{"level": 1, "caption": "a", "note": ["a", ")" +
-                            note + R"("]}]})"),
+    ImportHeadings(ReadJson(R"({"headings": [{"level": 1, "caption": "a", "note": ["a", ")" + note +
+                            R"("]}]})"),
                    notices);
     ASSERT_EQ(notices.size(), MaxNoticePlaces + 1);
     EXPECT_EQ(Describe(notices[0]), "heading 1, line 2: U+1F600 \"\xF0\x9F\x98\x80\" is not in "
                                     "code page 932; it became \"?\"");
-    EXPECT_EQ(Describe(notices.back()), "and " + std::to_string(200 - MaxNoticePlaces) +
-                                            " more changes");
+    EXPECT_EQ(Describe(notices.back()),
+              "and " + std::to_string(200 - MaxNoticePlaces) + " more changes");
 }
 
 TEST(ImportBounds, WhatCannotFitIsRefusedBeforeItIsConverted) {

@@ -15,11 +15,11 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <sys/sysmacros.h>
 #include <fcntl.h>
 #include <functional>
 #include <spawn.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -708,10 +708,10 @@ TEST_F(CliTest, AStandardOutputThatCannotBeWrittenFailsEveryCommand) {
     for (const bool closed : {false, true}) {
         EXPECT_EQ(RunWithBrokenOutput({"check", base}, closed), 1) << closed;
         EXPECT_EQ(RunWithBrokenOutput({"export", "--format", "json", base}, closed), 1) << closed;
-        EXPECT_EQ(RunWithBrokenOutput(
-                      {"import", "--format", "json", "--force", "-o", folder / "copy", json},
-                      closed),
-                  1)
+        EXPECT_EQ(
+            RunWithBrokenOutput(
+                {"import", "--format", "json", "--force", "-o", folder / "copy", json}, closed),
+            1)
             << closed;
     }
 }

@@ -12,9 +12,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <functional>
 #include <csignal>
 #include <fcntl.h>
+#include <functional>
 #include <grp.h>
 #include <random>
 #include <sys/file.h>
@@ -41,8 +41,8 @@ Version MakeVersion(const std::string& tag, int headings, int perNote) {
     for (int i = 0; i < headings; ++i) {
         const std::string caption = tag + std::to_string(i);
         v.outline += caption + "\r\n";
-        v.ranges.push_back({static_cast<std::int16_t>(v.lines.Count()),
-                            static_cast<std::int16_t>(perNote)});
+        v.ranges.push_back(
+            {static_cast<std::int16_t>(v.lines.Count()), static_cast<std::int16_t>(perNote)});
         v.lines.Add(caption);
         for (int j = 1; j < perNote; ++j)
             v.lines.Add(tag + Honbun + std::to_string(i) + "-" + std::to_string(j));
@@ -153,9 +153,9 @@ TEST(SetLock, TwoWritersAndAReaderNeverMixNorBreakTheSet) {
         const int last = ReadsAs(fs, base, all, &failure);
         ASSERT_TRUE(last == 1 || last == 2) << trial << " " << last << " " << failure;
         (last == 1 ? wonByA : wonByB)++;
-        ASSERT_EQ(folder.Entries(), (std::vector<std::string>{MemoFolder + ".DAT",
-                                                              MemoFolder + ".Trr",
-                                                              MemoFolder + ".Txt"}))
+        ASSERT_EQ(folder.Entries(),
+                  (std::vector<std::string>{MemoFolder + ".DAT", MemoFolder + ".Trr",
+                                            MemoFolder + ".Txt"}))
             << trial;
     }
     // Both orders happened, so the saves did meet.
