@@ -246,8 +246,8 @@ int DescriptorNamed(const std::string& path) {
 std::string ReplaceFile(const std::string& path, const std::string& data,
                         const struct stat* existing) {
     const std::string folder = FolderOf(path);
-    std::string temporary = (folder == "/" ? std::string() : folder) + "/." + NameOf(path) +
-                            ".XXXXXX";
+    std::string temporary =
+        (folder == "/" ? std::string() : folder) + "/." + NameOf(path) + ".XXXXXX";
     const int fd = ::mkstemp(temporary.data());
     if (fd < 0)
         return "cannot write " + path + ": " + ErrorText(errno);
@@ -445,9 +445,8 @@ int Check(const std::string& argument) {
     if (read.interrupted == InterruptedSave::Finished)
         report.push_back("completed: an interrupted save of " + base + " was finished");
     else if (read.interrupted == InterruptedSave::Abandoned)
-        report.push_back("abandoned: an interrupted save of " + base +
-                         " was set aside, as " + read.damagedTemporary +
-                         " is not whole; the set was read as it was");
+        report.push_back("abandoned: an interrupted save of " + base + " was set aside, as " +
+                         read.damagedTemporary + " is not whole; the set was read as it was");
     else if (read.interrupted == InterruptedSave::ReadUnfinished)
         report.push_back("unfinished: an interrupted save of " + base +
                          " was read as committed; the folder cannot be written, so the set on "

@@ -421,10 +421,10 @@ Settlement Settle(IFileSystem& fs, const std::string& base, const std::string& i
         if (state == State::Pending)
             settled.paths[i] = t.temp;
     }
-    const bool anyRenamed = std::find(std::begin(states), std::end(states), State::Renamed) !=
-                            std::end(states);
-    const bool anyPending = std::find(std::begin(states), std::end(states), State::Pending) !=
-                            std::end(states);
+    const bool anyRenamed =
+        std::find(std::begin(states), std::end(states), State::Renamed) != std::end(states);
+    const bool anyPending =
+        std::find(std::begin(states), std::end(states), State::Pending) != std::end(states);
     if (damaged.empty() && !recorded && anyPending) {
         // Nothing says what the temporaries should hold: the set they make must read.
         try {
