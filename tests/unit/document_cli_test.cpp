@@ -217,6 +217,22 @@ TEST_F(CliTest, CheckFinishesAnInterruptedSaveAsTheProgramDoes) {
     EXPECT_EQ(ReadBytes(base + ".Txt"), "A\r\n");
 }
 
+TEST_F(CliTest, CheckSetsAsideAnInterruptedSaveWhoseFilesAreNotWhole) {
+    // An earlier version's marker beside an outline temporary that holds nothing:
+    // the commit cannot be right, and the set reads as it was.
+    WriteSet(base, {"A\r\n", "old\r\n", Records({{0, 1}})});
+    const std::string temp = folder / ("." + MemoFolder + ".Trr.moriso-tmp");
+    WriteBytes(temp, "");
+    WriteBytes(folder / ("." + MemoFolder + ".moriso-commit"), "");
+    const Result r = Run({"check", base});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "abandoned: an interrupted save of " + base + " was set aside, as " + temp +
+                         " is not whole; the set was read as it was\nclean: 1 heading, 1 note "
+                         "line\n");
+    EXPECT_FALSE(Exists(folder / ("." + MemoFolder + ".moriso-commit")));
+    EXPECT_EQ(ReadBytes(base + ".Txt"), "old\r\n");
+}
+
 TEST_F(CliTest, CheckReadsAnUnfinishedSaveInAFolderThatCannotBeWritten) {
     const std::string shelf = folder / "shelf";
     std::filesystem::create_directory(shelf);
