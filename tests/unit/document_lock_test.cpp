@@ -126,19 +126,29 @@ TEST(SetLock, TwoWritersAndAReaderNeverMixNorBreakTheSet) {
     int wonByA = 0, wonByB = 0;
     for (int trial = 0; trial < 400; ++trial) {
         const unsigned delayA = rng() % 5000, delayB = rng() % 5000, delayR = rng() % 5000;
+        // The three start together once all are forked, so that the time a fork
+        // takes gives neither writer a head start.
+        int go[2];
+        ASSERT_EQ(::pipe(go), 0);
+        const auto start = [&](unsigned delay) {
+            ::close(go[1]);
+            char byte = 0;
+            (void)::read(go[0], &byte, 1);
+            ::usleep(delay);
+        };
         const pid_t a = Spawn([&] {
-            ::usleep(delayA);
+            start(delayA);
             Save(fs, base, VA);
             return 0;
         });
         const pid_t b = Spawn([&] {
-            ::usleep(delayB);
+            start(delayB);
             Save(fs, base, VB);
             return 0;
         });
         // The reader loads while they write; every load is one whole version.
         const pid_t r = Spawn([&] {
-            ::usleep(delayR / 2);
+            start(delayR / 2);
             for (int i = 0; i < 3; ++i) {
                 if (ReadsAs(fs, base, all) < 0)
                     return 1;
@@ -146,6 +156,8 @@ TEST(SetLock, TwoWritersAndAReaderNeverMixNorBreakTheSet) {
             }
             return 0;
         });
+        ::close(go[0]);
+        ::close(go[1]);
         ASSERT_EQ(Wait(a), 0) << trial;
         ASSERT_EQ(Wait(b), 0) << trial;
         ASSERT_EQ(Wait(r), 0) << "a load came back mixed or failed in trial " << trial;
