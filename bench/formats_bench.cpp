@@ -75,9 +75,9 @@ void SyncFolder(const std::string& folder) {
     ::close(dir);
 }
 
-std::string WriteChecked(Format format, const DocOutline& doc) {
+std::string WriteChecked(const Format& format, const DocOutline& doc) {
     std::vector<Notice> notices;
-    std::string text = Write(format, doc, notices);
+    std::string text = format.Write(doc, notices);
     Check(notices.empty(), "no notices");
     return text;
 }
@@ -92,24 +92,23 @@ int main(int argc, char** argv) {
     const std::string base = (folder / "largest").string();
     const std::string copy = (folder / "copy").string();
     const std::string plain = (folder / "plain").string();
-    WriteDocumentSet(LargestDocument(), base);
+    WriteDocumentSet(moriso::SystemFileSystem(), LargestDocument(), base);
     const std::string set[3] = {ReadFile(base + ".Trr"), ReadFile(base + ".Txt"),
                                 ReadFile(base + ".DAT")};
     static const char* const extensions[] = {".Trr", ".Txt", ".DAT"};
 
     std::printf("%d headings, %d note lines, median of %d rounds\n", Headings, NoteLines, rounds);
-    const struct {
-        Format format;
-        const char* name;
-    } formats[] = {{Format::Json, "json"}, {Format::Opml, "opml"}, {Format::Markdown, "markdown"}};
-    for (const auto& [format, name] : formats) {
+    for (const Format* each : Formats()) {
+        const Format& format = *each;
+        const std::string nameText(format.Name());
+        const char* const name = nameText.c_str();
         const std::string file = (folder / (std::string("export.") + name)).string();
         const std::string plainFile = (folder / (std::string("plain.") + name)).string();
         std::vector<double> exportMs, plainExportMs, importMs, plainImportMs;
         std::size_t bytes = 0;
         for (int r = 0; r < rounds; ++r) {
             exportMs.push_back(TimeMs([&] {
-                const std::string text = WriteChecked(format, ReadDocumentSet(base));
+                const std::string text = WriteChecked(format, ReadDocumentSet(moriso::SystemFileSystem(), base));
                 WriteFile(file, text, false);
                 bytes = text.size();
             }));
@@ -123,7 +122,8 @@ int main(int argc, char** argv) {
             }));
             importMs.push_back(TimeMs([&] {
                 std::vector<Notice> notices;
-                WriteDocumentSet(ImportHeadings(Read(format, ReadFile(file)), notices), copy);
+                WriteDocumentSet(moriso::SystemFileSystem(),
+                                 ImportHeadings(format.Read(ReadFile(file)), notices), copy);
                 Check(notices.empty(), "no notices on import");
             }));
             plainImportMs.push_back(TimeMs([&] {
@@ -146,36 +146,34 @@ int main(int argc, char** argv) {
 
     // Inputs as large as moriso-doc reads, each refused as too large for a
     // document once read, after the report of the first places.
-    const auto hostile = [](Format format, std::size_t size) {
+    const auto hostile = [](std::string_view format, std::size_t size) {
         const std::string emoji = "\xF0\x9F\x98\x80";
         std::string body;
         body.reserve(size);
-        switch (format) {
-        case Format::Markdown:
+        if (format == "markdown") {
             body = "# h\n\n";
             body.append(size - body.size(), '\xFF');
             return body;
-        case Format::Json:
-            body = R"({"headings":[{"level":1,"caption":"a","note":[")";
-            break;
-        case Format::Opml:
-            body = R"(<opml version="2.0"><body><outline text="a" _note=")";
-            break;
         }
+        const bool json = format == "json";
+        body = json ? R"({"headings":[{"level":1,"caption":"a","note":[")"
+                    : R"(<opml version="2.0"><body><outline text="a" _note=")";
         while (body.size() + 64 < size)
             body += emoji;
-        body += format == Format::Json ? R"("]}]})" : R"("/></body></opml>)";
+        body += json ? R"("]}]})" : R"("/></body></opml>)";
         return body;
     };
-    for (const auto& [format, name] : formats) {
+    for (const Format* each : Formats()) {
+        const Format& format = *each;
+        const std::string name(format.Name());
         double ms[2] = {};
         const std::size_t sizes[2] = {std::size_t{64} << 20, std::size_t{256} << 20};
         for (int k = 0; k < 2; ++k) {
-            const std::string input = hostile(format, sizes[k]);
+            const std::string input = hostile(format.Name(), sizes[k]);
             ms[k] = TimeMs([&] {
                 std::vector<Notice> notices;
                 try {
-                    ImportHeadings(Read(format, input), notices);
+                    ImportHeadings(format.Read(input), notices);
                 } catch (const ImportError&) {
                 }
                 Check(notices.size() <= MaxNoticePlaces + 1, "a bounded report");
@@ -183,7 +181,7 @@ int main(int argc, char** argv) {
         }
         std::printf("%-8s import of 64 MiB %8.0f ms, of 256 MiB %8.0f ms  ratio 256/64 %s: %.2f "
                     "(target <= 5)\n",
-                    name, ms[0], ms[1], name, ms[1] / ms[0]);
+                    name.c_str(), ms[0], ms[1], name.c_str(), ms[1] / ms[0]);
     }
     std::filesystem::remove_all(folder);
     return 0;

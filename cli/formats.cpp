@@ -4,17 +4,54 @@
 
 namespace moriso::doc {
 
+// Each format's file defines its function.
+#define MORISO_FORMAT(function) const Format& function();
+#include "cli/format_list.h"
+#undef MORISO_FORMAT
+
+std::span<const Format* const> Formats() {
+    static const Format* const all[] = {
+#define MORISO_FORMAT(function) &function(),
+#include "cli/format_list.h"
+#undef MORISO_FORMAT
+    };
+    return all;
+}
+
+const Format* FormatNamed(std::string_view name) {
+    for (const Format* format : Formats())
+        if (format->Name() == name)
+            return format;
+    return nullptr;
+}
+
+const Format* FormatOfFile(std::string_view path) {
+    const std::string_view file = path.substr(path.rfind('/') + 1);
+    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
+    for (const Format* format : Formats()) {
+        for (const std::string_view extension : format->Extensions()) {
+            // A file named only ".md" is a hidden file without an extension.
+            if (file.size() > extension.size() &&
+                std::equal(extension.begin(), extension.end(),
+                           file.end() - static_cast<std::ptrdiff_t>(extension.size()),
+                           [&](char e, char f) { return e == lower(f); }))
+                return format;
+        }
+    }
+    return nullptr;
+}
+
 namespace {
 
 // Reads `text` back as an import would and notices the first heading that does
 // not come back as it is in `outline`: whatever a writer could not hold, noticed
 // by it or not, is named, so that --strict refuses every export that loses a byte.
-void CheckReadsBack(Format format, const DocOutline& outline, const std::string& text,
+void CheckReadsBack(const Format& format, const DocOutline& outline, const std::string& text,
                     std::vector<Notice>& notices, std::size_t writersNotices) {
     std::vector<Notice> ignored;
     DocOutline back;
     try {
-        back = ImportHeadings(Read(format, text), ignored);
+        back = ImportHeadings(format.Read(text), ignored);
     } catch (const ImportError& e) {
         notices.push_back({0, 0, std::string("the export does not read back: ") + e.what()});
         return;
@@ -45,33 +82,13 @@ void CheckReadsBack(Format format, const DocOutline& outline, const std::string&
 
 } // namespace
 
-std::string Write(Format format, const DocOutline& outline, std::vector<Notice>& notices) {
-    std::string text;
+std::string WriteChecked(const Format& format, const DocOutline& outline,
+                         std::vector<Notice>& notices) {
     const std::size_t before = notices.size();
-    switch (format) {
-    case Format::Json:
-        return WriteJson(outline);
-    case Format::Opml:
-        text = WriteOpml(outline, notices);
-        break;
-    case Format::Markdown:
-        text = WriteMarkdown(outline, notices);
-        break;
-    }
-    CheckReadsBack(format, outline, text, notices, before);
+    std::string text = format.Write(outline, notices);
+    if (!format.CarriesEveryByte())
+        CheckReadsBack(format, outline, text, notices, before);
     return text;
-}
-
-std::vector<SourceHeading> Read(Format format, std::string_view text) {
-    switch (format) {
-    case Format::Json:
-        return ReadJson(text);
-    case Format::Opml:
-        return ReadOpml(text);
-    case Format::Markdown:
-        break;
-    }
-    return ReadMarkdown(text);
 }
 
 } // namespace moriso::doc
