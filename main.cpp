@@ -2,6 +2,7 @@
 // any of the three files of a document, opens at start-up.
 
 #include "platform/errors.h"
+#include "platform/file_system.h"
 #include "qt/application.h"
 #include "qt/main_window.h"
 
@@ -50,7 +51,7 @@ int Run(int argc, char** argv) {
     }
     int code = 0;
     {
-        moriso::MainWindow window(app.Failures());
+        moriso::MainWindow window(app.Failures(), moriso::SystemFileSystem());
         window.ShowFirst();
         if (argc == 2)
             window.OpenFromCommandLine(argv[1]);

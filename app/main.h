@@ -1,16 +1,14 @@
 #pragma once
 // TMain: the main window's logic. It holds one document and the window's
-// components, and its methods are the commands, a file per subsystem:
-// main_form.cpp (start-up, shutdown, Exit), splitter.cpp (the pane splitter),
-// help.cpp and about_box.cpp (help and the About box), note_store.cpp (the note
-// store and node ranges), outline_commands.cpp (outline editing),
-// document_files.cpp (the document file set), document_commands.cpp (New, Open,
-// Save, Save As and the close query). TMain reaches its components only through platform types
-// and interfaces, so every command runs the same in the real window and over
-// the in-memory parts of the tests. app/bindings.h binds the window's events to
-// these methods.
+// components, and its methods are the commands. TMain reaches its components
+// only through platform types and interfaces, so every command runs the same in
+// the real window and over the in-memory parts of the tests. The binding table
+// (app/bindings.h) binds the window's events to these methods. The methods are
+// grouped below by subsystem, each named for its file app/NAME.cpp; the header
+// app/NAME.h of a subsystem with handlers holds its group of the binding table.
 
 #include "document/document.h"
+#include "platform/file_system.h"
 #include "platform/interfaces.h"
 #include "platform/memo.h"
 
@@ -37,9 +35,13 @@ struct TMainComponents {
     IMainWindow& window;
     IPanel& pnOutline;
     IForm& AboutBox;
+    // Where the document's files are read and written.
+    IFileSystem& files;
 };
 
-class TMain {
+// The components are TMain's own fields under their given names (moNote,
+// memEdit, ...), declared once in TMainComponents and private to TMain.
+class TMain : private TMainComponents {
 public:
     static constexpr const char* Caption = "Moriso倶楽部アプリケーション Ver2.0";
     static constexpr const char* ApplicationTitle = "【Moriso倶楽部】アプリケーション ver2.0";
@@ -61,47 +63,44 @@ public:
     Document& Doc() { return doc_; }
     const Document& Doc() const { return doc_; }
 
-    // Components.
-    TMemo& moNote;
-    IPathField& memEdit;
-    IFileDialog& dlOpen;
-    IFileDialog& dlSave;
-    IMessageDialog& messages;
-    IBeep& beep;
-    IScreenCursor& cursor;
-    IFailureDisplay& failures;
-    IHelp& help;
-    IMainWindow& window;
-    IPanel& pnOutline;
-    IForm& AboutBox;
+    // The window's state, as the handlers keep it. Each is 0 or 1.
+    // DocModified: the document has changes its files do not hold yet.
+    std::int16_t DocModified() const { return docModified_; }
+    // Dragging: a press in the splitter zone of pnOutline has not been released.
+    std::int16_t Dragging() const { return dragging_; }
+    // SuppressTreeClick: the program is selecting a heading itself, and the
+    // outline's OnClick must not load a note over the editor being prepared.
+    std::int16_t SuppressTreeClick() const { return suppressTreeClick_; }
 
-    // Window state.
-    std::int16_t Dragging = 0;
-    std::int16_t SuppressTreeClick = 0;
-    std::int16_t DocModified = 0;
+    // A change to the document that its files do not hold yet.
+    void MarkModified() { docModified_ = 1; }
+    // The document and its files agree: after a save, a load or a new document.
+    void MarkUnmodified() { docModified_ = 0; }
+    // Runs `steps` with SuppressTreeClick set, and clears it however they end.
+    template <class Steps> void WithTreeClickSuppressed(Steps&& steps);
 
-    // Start-up, shutdown and Exit (app/main_form.cpp).
+    // Start-up, shutdown and Exit (main_form).
     void FormCreate();
     void FormDestroy();
     void mnExitClick();
-    // The close query (app/document_commands.cpp): whether the window may close.
+    // The close query (document_commands): whether the window may close.
     // CanClose comes in true and the query may set it false; every way of closing
     // the window runs it first. A save that fails leaves CanClose false, so a
     // caller that catches the failure keeps the window open as well.
     void FormCloseQuery(bool& CanClose);
 
-    // The pane splitter (app/splitter.cpp). X is relative to pnOutline's left edge
-    // and may lie outside it while the panel holds the pointer capture.
+    // The pane splitter (splitter). X is relative to pnOutline's left edge and
+    // may lie outside it while the panel holds the pointer capture.
     void pnOutlineMouseDown(bindings::PointerButton Button, int X);
     void pnOutlineMouseMove(int X);
     void pnOutlineMouseUp(bindings::PointerButton Button, int X);
 
-    // Help (app/help.cpp) and the About box (app/about_box.cpp).
+    // Help (help) and the About box (about_box).
     void spHelpClick();
     void KH1Click();
     void K1Click();
 
-    // The note store and node ranges (app/note_store.cpp).
+    // The note store and node ranges (note_store).
     void FocusNote();
     void StartNewDocument();
     void ClearDocument();
@@ -110,7 +109,7 @@ public:
     void olTreeEnter();
     void olTreeClick();
 
-    // Outline editing commands (app/outline_commands.cpp).
+    // Outline editing commands (outline_commands).
     void mnInsNodeClick();
     void mnAddNodeClick();
     void mnDelClick();
@@ -121,11 +120,11 @@ public:
     void mnSplitClick();
     void mnAddClick();
 
-    // The document file set (app/document_files.cpp).
+    // The document file set (document_files).
     void SaveDocument(const std::string& basePath);
     void LoadDocument(const std::string& basePath);
 
-    // The document commands (app/document_commands.cpp).
+    // The document commands (document_commands).
     void mnNewClick();
     void mnOpenClick();
     void mnSaveClick();
@@ -136,7 +135,31 @@ public:
     void OpenFromCommandLine(const std::string& argument);
 
 private:
+    // The document commands' steps (document_commands).
+    bool Unnamed() const;
+    bool SaveAs();
+    bool Save();
+    bool New();
+    void CommitAndFocus();
+    // The outline commands' steps (outline_commands).
+    bool RefusedAtHeadingLimit();
+    template <class Steps> void WithEditorRestored(Steps steps);
+
     Document doc_;
+    std::int16_t dragging_ = 0;
+    std::int16_t suppressTreeClick_ = 0;
+    std::int16_t docModified_ = 0;
 };
+
+template <class Steps> void TMain::WithTreeClickSuppressed(Steps&& steps) {
+    suppressTreeClick_ = 1;
+    try {
+        steps();
+    } catch (...) {
+        suppressTreeClick_ = 0;
+        throw;
+    }
+    suppressTreeClick_ = 0;
+}
 
 } // namespace moriso

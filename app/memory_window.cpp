@@ -4,9 +4,9 @@
 
 namespace moriso {
 
-MemoryWindow::MemoryWindow()
+MemoryWindow::MemoryWindow(IFileSystem& files)
     : main(TMainComponents{note, path, openDialog, saveDialog, messages, beep, cursor, failures,
-                           help, window, outlinePanel, aboutForm}) {
+                           help, window, outlinePanel, aboutForm, files}) {
     window.width = layout::WindowWidth;
     outlinePanel.SetWidth(layout::OutlineWidth);
     focus.onTreeEnter = [this] { main.Doc().olTree.Enter(); };

@@ -75,7 +75,7 @@ std::shared_ptr<ShownBox> answerFailure() {
 }
 
 TEST(FailureDisplay, ShowsTheMessageWithAFullStopUnderTheTitleWithTheStopIcon) {
-    MainWindow window(Application::Instance()->Failures());
+    MainWindow window(Application::Instance()->Failures(), SystemFileSystem());
     window.ShowFirst();
     ASSERT_TRUE(Activate(window));
 
