@@ -2,6 +2,7 @@
 // three files.
 
 #include "app/main.h"
+#include "app/recent_documents.h"
 #include "files/document_io.h"
 #include "files/document_set.h"
 
@@ -35,6 +36,8 @@ void TMain::SaveDocument(const std::string& basePath) {
 
     memEdit.SetText(basePath);
     MarkUnmodified();
+    TakeStamps(basePath);
+    Remember(basePath);
     FocusNote();
 }
 
@@ -50,7 +53,11 @@ void TMain::LoadDocument(const std::string& basePath) {
 
     memEdit.SetText(basePath);
     MarkUnmodified();
+    TakeStamps(basePath);
+    if (const std::optional<DocumentView> view = DocumentViews(settings).Find(basePath))
+        ApplyView(view->expanded, view->selected);
     ShowNote();
+    Remember(basePath);
     FocusNote();
 }
 

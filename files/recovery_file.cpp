@@ -183,15 +183,6 @@ bool RecoveryState::operator==(const RecoveryState& other) const {
            selLength == other.selLength && std::equal(std::begin(stamps), std::end(stamps), std::begin(other.stamps));
 }
 
-std::uint64_t Hash64(const char* data, std::size_t size, std::uint64_t seed) {
-    std::uint64_t h = seed;
-    for (std::size_t i = 0; i < size; ++i) {
-        h ^= static_cast<unsigned char>(data[i]);
-        h *= 1099511628211ULL;
-    }
-    return h;
-}
-
 std::string EncodeRecovery(const RecoveryState& state) {
     Writer w;
     w.Out().append(Magic, MagicSize);

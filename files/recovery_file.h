@@ -12,23 +12,14 @@
 // everything before it at the end, so a file cut short or changed by anything
 // else reads as damaged instead of as a different document.
 
+#include "files/set_stamps.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
 
 namespace moriso {
-
-// What one member of the set was on disk: exists, its size and modification time
-// in nanoseconds, and a hash of its bytes.
-struct FileStamp {
-    bool exists = false;
-    std::int64_t size = 0;
-    std::int64_t modifiedNs = 0;
-    std::uint64_t hash = 0;
-
-    bool operator==(const FileStamp&) const = default;
-};
 
 struct RecoveryState {
     // The document's name: its base path, or "NewFile" for one never saved.
@@ -51,7 +42,7 @@ struct RecoveryState {
     std::int32_t selStart = 0;
     std::int32_t selLength = 0;
     // The set on disk when it was last opened or saved (.Trr, .Txt, .DAT).
-    FileStamp stamps[3];
+    SetStamps stamps{};
 
     bool operator==(const RecoveryState& other) const;
 };
@@ -60,8 +51,5 @@ std::string EncodeRecovery(const RecoveryState& state);
 // The state, or nothing when the bytes are not a whole recovery file of a version
 // this program reads: cut short, changed, or something else altogether.
 std::optional<RecoveryState> DecodeRecovery(const std::string& bytes);
-
-// FNV-1a, 64 bits: cheap enough to take over a whole set at every open and save.
-std::uint64_t Hash64(const char* data, std::size_t size, std::uint64_t seed = 14695981039346656037ULL);
 
 } // namespace moriso

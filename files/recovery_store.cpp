@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <dirent.h>
 #include <fcntl.h>
@@ -198,6 +199,17 @@ void RecoveryStore::Remove() {
         fs_.SyncFolder(folder_);
 }
 
+void RecoveryStore::Release() {
+    if (!Claimed())
+        return;
+    Remove();
+    fs_.Unlink(lockPath_);
+    ::close(lockFd_);
+    lockFd_ = -1;
+    path_.clear();
+    lockPath_.clear();
+}
+
 std::vector<Orphan> RecoveryStore::Orphans() {
     std::vector<Orphan> found;
     std::vector<std::string> names;
@@ -220,6 +232,57 @@ std::vector<Orphan> RecoveryStore::Orphans() {
             found.emplace_back(std::move(path), fd);
     }
     return found;
+}
+
+} // namespace moriso
+
+namespace moriso {
+
+namespace {
+
+// The document's name with its folder resolved, so that two ways of naming the
+// same folder find the same claim.
+std::string CanonicalBase(const std::string& basePath) {
+    const std::string folder = FolderOf(basePath);
+    char* real = ::realpath(folder.c_str(), nullptr);
+    if (!real)
+        return basePath;
+    std::string canonical = std::string(real) + "/" + NameOf(basePath);
+    std::free(real);
+    return canonical;
+}
+
+} // namespace
+
+bool DocumentClaim::Take(const std::string& basePath) {
+    const std::string canonical = CanonicalBase(basePath);
+    if (fd_ >= 0 && canonical == held_)
+        return false;
+    Release();
+    if (folder_.empty() || MakeFolders(folder_) != 0)
+        return false;
+    char name[32];
+    std::snprintf(name, sizeof name, "open-%016llx.lock",
+                  static_cast<unsigned long long>(Hash64(canonical.data(), canonical.size())));
+    const std::string path = folder_ + "/" + name;
+    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0)
+        return false;
+    // Exclusive succeeds only when no other window holds the claim; either way
+    // this window then holds it shared, beside the others.
+    const bool alone = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+    ::flock(fd, LOCK_SH);
+    fd_ = fd;
+    held_ = canonical;
+    return !alone;
+}
+
+void DocumentClaim::Release() {
+    if (fd_ < 0)
+        return;
+    ::close(fd_);
+    fd_ = -1;
+    held_.clear();
 }
 
 } // namespace moriso

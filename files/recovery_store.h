@@ -75,6 +75,9 @@ public:
     int Write(const RecoveryState& state);
     // Removes this window's recovery file (kept is the lock: the slot stays ours).
     void Remove();
+    // The window closes with nothing unsaved: its recovery file and its lock
+    // file go, and the slot is given up.
+    void Release();
 
     // Recovery files in the folder whose windows are gone, oldest first, each
     // locked by this process until its Orphan goes. This window's own slot and the
@@ -87,6 +90,32 @@ private:
     std::string path_;
     std::string lockPath_;
     int lockFd_ = -1;
+};
+
+} // namespace moriso
+
+namespace moriso {
+
+// Tells windows that open the same document of each other: each window holds a
+// shared lock on a file in the recovery folder named for the document while it
+// shows it. A lock goes with the process that held it, so a crashed window
+// leaves no claim behind; the file it leaves is a stale claim, and ignored.
+class DocumentClaim {
+public:
+    explicit DocumentClaim(std::string folder) : folder_(std::move(folder)) {}
+    ~DocumentClaim() { Release(); }
+    DocumentClaim(const DocumentClaim&) = delete;
+    DocumentClaim& operator=(const DocumentClaim&) = delete;
+
+    // This window now shows the document under `basePath`. True when another
+    // window shows it too. The same document again changes nothing.
+    bool Take(const std::string& basePath);
+    void Release();
+
+private:
+    std::string folder_;
+    std::string held_;
+    int fd_ = -1;
 };
 
 } // namespace moriso

@@ -63,6 +63,15 @@ void ReplacementNotice::Report(const QString& characters) {
     timer_.start();
 }
 
+void ReplacementNotice::ShowMessage(const QString& text) {
+    characters_.clear();
+    setText(text);
+    Place();
+    show();
+    raise();
+    timer_.start();
+}
+
 void ReplacementNotice::Place() {
     // Along the bottom of the text area, clear of the scroll bar.
     const QRect area = viewport_.geometry();

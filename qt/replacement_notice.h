@@ -21,6 +21,9 @@ public:
     // Shows the notice for `characters` (as CharactersReplaced gives them), or adds
     // them to the notice already showing; either way it stays its full time.
     void Report(const QString& characters);
+    // Shows `text` in the same place for the notice's full time: the program's
+    // other notices about the document (it is open in another window too).
+    void ShowMessage(const QString& text);
     // The characters the notice names, in the order they were reported.
     const QString& Characters() const { return characters_; }
     // "次の文字は文書に保存できないため「?」になります: " and the characters,
