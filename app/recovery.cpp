@@ -79,11 +79,16 @@ void TMain::ForgetStamps() {
 }
 
 // Whether Save may write the set under `basePath`: yes when this window read or
-// wrote it last and it is as it was then, or when the user answers はい.
+// wrote it last and no file of it is other than it was then (a file gone since
+// loses nothing when written again), or when the user answers はい.
 bool TMain::MayWriteOver(const std::string& basePath) {
-    if (basePath != stampsBase_ || StampSet(files, basePath) == stamps_)
+    if (basePath != stampsBase_)
         return true;
-    return messages.AskOverwrite();
+    const SetStamps now = StampSet(files, basePath);
+    for (std::size_t i = 0; i < now.size(); ++i)
+        if (now[i].exists && now[i] != stamps_[i])
+            return messages.AskOverwrite();
+    return true;
 }
 
 void TMain::Remember(const std::string& basePath) {

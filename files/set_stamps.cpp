@@ -15,11 +15,21 @@ std::uint64_t Hash64(const char* data, std::size_t size, std::uint64_t seed) {
 
 namespace {
 
-FileStamp StampFile(IFileSystem& fs, const std::string& path) {
+// Past these sizes a file is larger than any set the program writes, and only
+// its size and time are taken: a stamp costs no more than a load.
+constexpr std::int64_t MostHashed[] = {32LL << 20, 32LL << 20, 4LL * 32767};
+
+FileStamp StampFile(IFileSystem& fs, const std::string& path, std::int64_t mostHashed) {
     FileStamp stamp;
     FileInfo info;
     if (fs.Lstat(path, info) != 0)
         return stamp;
+    if (!info.isLink && info.size > mostHashed) {
+        stamp.exists = true;
+        stamp.size = info.size;
+        stamp.modifiedNs = info.modifiedNs;
+        return stamp;
+    }
     const int fd = fs.OpenForReading(path);
     if (fd < 0)
         return stamp;
@@ -50,7 +60,7 @@ FileStamp StampFile(IFileSystem& fs, const std::string& path) {
 SetStamps StampSet(IFileSystem& fs, const std::string& base) {
     SetStamps stamps;
     for (std::size_t i = 0; i < stamps.size(); ++i)
-        stamps[i] = StampFile(fs, FindDocumentFile(fs, base, AllDocumentFiles[i]));
+        stamps[i] = StampFile(fs, FindDocumentFile(fs, base, AllDocumentFiles[i]), MostHashed[i]);
     return stamps;
 }
 

@@ -273,13 +273,18 @@ void MainWindow::BuildRecentDocuments() {
     qDeleteAll(recentActions_);
     recentActions_.clear();
     QAction* exit = actions_.value(QStringLiteral("mnExit"));
+    const std::vector<std::string> paths = RecentDocuments(settings_).Paths();
+    // The list and its separator show only when there are documents to list.
+    if (paths.empty()) {
+        delete recentSeparator_;
+        recentSeparator_ = nullptr;
+        return;
+    }
     if (!recentSeparator_) {
         recentSeparator_ = new QAction(this);
         recentSeparator_->setSeparator(true);
         fileMenu_->insertAction(exit, recentSeparator_);
     }
-    const std::vector<std::string> paths = RecentDocuments(settings_).Paths();
-    recentSeparator_->setVisible(!paths.empty());
     int number = 1;
     for (const std::string& path : paths) {
         const bool missing =
