@@ -5,19 +5,13 @@
 #include "platform/file_system.h"
 #include "qt/application.h"
 #include "qt/main_window.h"
-#include "qt/qt_settings.h"
-#include "qt/recovery_offer.h"
-#include "qt/termination_signals.h"
-
-#include <QMessageBox>
+#include "qt/session.h"
 
 #include <cstdio>
 #include <cstring>
 #include <exception>
-#include <memory>
 #include <new>
 #include <thread>
-#include <vector>
 
 namespace {
 
@@ -56,57 +50,9 @@ int Run(int argc, char** argv) {
         std::fputs(Usage, stderr);
         return 2;
     }
-    // Before the first dialog, so that Qt's own dialog state goes to Moriso's folder.
-    moriso::UseConfigFolder();
-    moriso::QtSettings settings;
-    const bool reported = !settings.Problem().isEmpty();
-    if (reported)
-        QMessageBox::warning(nullptr, QString::fromUtf8(moriso::TMain::Caption), settings.Problem());
-    moriso::IFileSystem& files = moriso::SystemFileSystem();
-    moriso::WindowServices services;
-    services.settings = &settings;
-    services.recoveryFolder = moriso::DefaultRecoveryFolder();
-
-    // What windows that are gone left unsaved is asked about before anything else.
-    moriso::RecoveryStore finder(files, services.recoveryFolder);
-    std::vector<moriso::Recovered> recovered = moriso::OfferRecoveries(finder, files, nullptr);
-
-    std::vector<std::unique_ptr<moriso::MainWindow>> windows;
-    const auto newWindow = [&] {
-        windows.push_back(std::make_unique<moriso::MainWindow>(app.Failures(), files, services));
-        moriso::MainWindow& window = *windows.back();
-        window.ShowFirst();
-        // Windows opened together do not hide each other.
-        if (windows.size() > 1)
-            window.move(window.pos() + QPoint(32, 32) * static_cast<int>(windows.size() - 1));
-        return &window;
-    };
-    int code = 0;
-    {
-        // A termination signal ends the program as the end of a session does when
-        // no question may be asked: the unsaved work goes to the recovery files.
-        moriso::TerminationSignals terminations([&](int signal) {
-            for (auto& window : windows)
-                window->EndWithoutQuestion();
-            app.exit(128 + signal);
-        });
-        for (moriso::Recovered& one : recovered)
-            if (newWindow()->Restore(one.state))
-                one.orphan.Remove(files);
-        if (windows.empty() || argc == 2) {
-            moriso::MainWindow* window = newWindow();
-            if (argc == 2)
-                window->OpenFromCommandLine(argv[1]);
-        }
-        recovered.clear();
-        code = app.exec();
-        for (auto& window : windows)
-            window->Shutdown();
-        windows.clear();
-    }
-    if (!settings.Sync() && !reported)
-        std::fprintf(stderr, "moriso: %s\n", settings.Problem().toLocal8Bit().constData());
-    return code;
+    moriso::SessionOptions options;
+    options.document = argc == 2 ? argv[1] : nullptr;
+    return moriso::RunSession(app, moriso::SystemFileSystem(), options);
 }
 
 } // namespace

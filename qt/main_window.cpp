@@ -380,9 +380,9 @@ bool MainWindow::Restore(const RecoveryState& state) {
 }
 
 void MainWindow::EndWithoutQuestion() {
-    if (keeper_)
-        keeper_->WriteNow();
-    keepRecovery_ = true;
+    // With nothing unsaved, the window ends as a clean close does.
+    if (keeper_ && keeper_->WriteNow())
+        keepRecovery_ = true;
     Shutdown();
 }
 
