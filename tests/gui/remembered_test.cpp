@@ -9,6 +9,7 @@
 #include "qt/main_window.h"
 #include "qt/panel.h"
 #include "qt/qt_settings.h"
+#include "qt/replacement_notice.h"
 
 #include <QAction>
 #include <QMenu>
@@ -149,6 +150,52 @@ TEST_F(RememberedTest, SaveAfterAnotherProgramChangedTheSetAsksAndEachAnswerDoes
         EXPECT_EQ(Read(base_ + ".Txt") == theirs, !c.written);
         EXPECT_EQ(window->Main().HasUnsavedWork(), !c.written);
     }
+}
+
+} // namespace
+} // namespace moriso::gui
+
+namespace moriso::gui {
+namespace {
+
+TEST_F(RememberedTest, ASecondWindowOpeningTheSameDocumentSaysSoAndAGoneWindowsClaimIsIgnored) {
+    WindowServices services;
+    services.recoveryFolder = (scratch_ / "state").string();
+    const auto open = [&] {
+        auto window = std::make_unique<MainWindow>(Application::Instance()->Failures(),
+                                                   SystemFileSystem(), services);
+        window->ShowFirst();
+        window->OpenFromCommandLine(base_);
+        return window;
+    };
+    auto first = open();
+    EXPECT_FALSE(first->Notice().isVisible());
+    {
+        auto second = open();
+        EXPECT_EQ(second->Main().Doc().olTree.ItemCount(), 3) << "it opens all the same";
+        EXPECT_TRUE(second->Notice().isVisible());
+        EXPECT_TRUE(second->Notice().text().contains(QStringLiteral("別のウィンドウ")));
+    }
+    // The first window gone, its lock goes and the claim file it leaves, as a
+    // crashed window leaves one, is ignored.
+    first.reset();
+    auto third = open();
+    EXPECT_FALSE(third->Notice().isVisible());
+}
+
+TEST_F(RememberedTest, ASettingsFileThatCannotBeReadIsReportedAndTheProgramGoesOn) {
+    // A folder where the file should be: neither read nor written as settings.
+    fs::create_directories(scratch_ / "config" / "moriso" / "moriso.conf");
+    QtSettings settings;
+    EXPECT_FALSE(settings.Problem().isEmpty());
+    EXPECT_TRUE(settings.Problem().contains(QStringLiteral("moriso.conf")));
+    auto window = Open(settings);
+    window->OpenFromCommandLine(base_);
+    EXPECT_EQ(RecentDocuments(settings).Paths(), std::vector<std::string>{base_})
+        << "the run keeps its settings in memory";
+    window->Shutdown();
+    EXPECT_FALSE(settings.Sync());
+    EXPECT_TRUE(fs::is_directory(scratch_ / "config" / "moriso" / "moriso.conf"));
 }
 
 } // namespace
