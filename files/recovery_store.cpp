@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <dirent.h>
+#include <filesystem>
 #include <fcntl.h>
 #include <string_view>
 #include <sys/file.h>
@@ -115,7 +116,7 @@ void Orphan::Remove(IFileSystem& fs) {
 }
 
 std::string Orphan::KeepAside(IFileSystem& fs, long long seconds) {
-    const std::string aside = path_ + ".damaged-" + std::to_string(seconds);
+    std::string aside = path_ + ".damaged-" + std::to_string(seconds);
     if (fs.Rename(path_, aside) != 0)
         return {};
     fs.Unlink(LockPathOf(path_));
@@ -243,13 +244,11 @@ namespace {
 // The document's name with its folder resolved, so that two ways of naming the
 // same folder find the same claim.
 std::string CanonicalBase(const std::string& basePath) {
-    const std::string folder = FolderOf(basePath);
-    char* real = ::realpath(folder.c_str(), nullptr);
-    if (!real)
+    std::error_code error;
+    const std::filesystem::path folder = std::filesystem::canonical(FolderOf(basePath), error);
+    if (error)
         return basePath;
-    std::string canonical = std::string(real) + "/" + NameOf(basePath);
-    std::free(real);
-    return canonical;
+    return folder.string() + "/" + NameOf(basePath);
 }
 
 } // namespace

@@ -90,7 +90,7 @@ MainWindow::MainWindow(IFailureDisplay& failures, IFileSystem& files, const Wind
     main_ = std::make_unique<TMain>(TMainComponents{*note_, *path_, *dlOpen_, *dlSave_, *messages_,
                                                     beep_, cursor_, failures_, help_, *window_,
                                                     *outlinePanel_, *aboutBox_, files, settings_});
-    notice_ = new ReplacementNotice(noteEdit_, 10000);
+    notice_ = MakeChild<ReplacementNotice>(noteEdit_, 10000);
     notice_->setObjectName(QStringLiteral("documentNotice"));
     // The dialogs open in the document's folder, else in the one used last.
     for (QtFileDialog* dialog : {dlOpen_.get(), dlSave_.get()}) {
@@ -281,7 +281,7 @@ void MainWindow::BuildRecentDocuments() {
         return;
     }
     if (!recentSeparator_) {
-        recentSeparator_ = new QAction(this);
+        recentSeparator_ = MakeChild<QAction>(this);
         recentSeparator_->setSeparator(true);
         fileMenu_->insertAction(exit, recentSeparator_);
     }
@@ -294,7 +294,8 @@ void MainWindow::BuildRecentDocuments() {
             QString::fromUtf8(path.c_str()).replace(u'&', QStringLiteral("&&")));
         if (missing)
             caption += QStringLiteral(" (見つかりません)");
-        auto* action = new QAction(caption, this);
+        auto* action = MakeChild<QAction>(this);
+        action->setText(caption);
         action->setObjectName(QStringLiteral("recent%1").arg(number));
         connect(action, &QAction::triggered, this, [this, path] {
             OpenRecent(path);

@@ -58,6 +58,7 @@ int RunSession(Application& app, IFileSystem& files, const SessionOptions& optio
         recovered.clear();
         if (options.started) {
             std::vector<MainWindow*> shown;
+            shown.reserve(windows.size());
             for (auto& window : windows)
                 shown.push_back(window.get());
             options.started(shown);

@@ -29,8 +29,8 @@ TerminationSignals::TerminationSignals(std::function<void(int)> onSignal)
     : onSignal_(std::move(onSignal)) {
     if (::pipe2(pipeEnds, O_CLOEXEC | O_NONBLOCK) != 0)
         return;
-    notifier_ = new QSocketNotifier(pipeEnds[0], QSocketNotifier::Read, this);
-    connect(notifier_, &QSocketNotifier::activated, this, [this] {
+    notifier_ = std::make_unique<QSocketNotifier>(pipeEnds[0], QSocketNotifier::Read);
+    connect(notifier_.get(), &QSocketNotifier::activated, this, [this] {
         unsigned char number = 0;
         while (::read(pipeEnds[0], &number, 1) == 1)
             if (onSignal_)
@@ -50,7 +50,7 @@ TerminationSignals::~TerminationSignals() {
         return;
     for (int i = 0; i < 3; ++i)
         ::sigaction(Handled[i], &before[i], nullptr);
-    delete notifier_;
+    notifier_.reset();
     ::close(pipeEnds[0]);
     ::close(pipeEnds[1]);
     pipeEnds[0] = pipeEnds[1] = -1;

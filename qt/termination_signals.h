@@ -6,8 +6,9 @@
 #include <QObject>
 
 #include <functional>
+#include <memory>
 
-class QSocketNotifier;
+#include <QSocketNotifier>
 
 namespace moriso {
 
@@ -22,7 +23,7 @@ public:
 
 private:
     std::function<void(int)> onSignal_;
-    QSocketNotifier* notifier_ = nullptr;
+    std::unique_ptr<QSocketNotifier> notifier_;
 };
 
 } // namespace moriso
