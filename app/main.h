@@ -10,6 +10,8 @@
 #include "document/document.h"
 #include "files/recovery_file.h"
 #include "files/set_stamps.h"
+#include "document/find.h"
+#include "platform/find_bar.h"
 #include "platform/file_system.h"
 #include "platform/interfaces.h"
 #include "platform/memo.h"
@@ -44,6 +46,15 @@ struct TMainComponents {
     IFileSystem& files;
     // What is remembered between runs: recent documents, each document's view.
     ISettings& settings;
+    IFindBar& findBar;
+};
+
+// One row of find's results list: the code page 932 texts it shows.
+struct FindRow {
+    std::string caption; // the heading's caption
+    std::string path;    // the captions of its parents, from the top level, joined by " > "
+    int line = 0;        // the line's number in the note, 1 for the first; 0 for the caption
+    std::string text;    // the line (or the caption)
 };
 
 // The components are TMain's own fields under their given names (moNote,
@@ -159,8 +170,44 @@ public:
     // Called with the base path whenever the window takes a named document: a
     // load, a save, a restore. The front end tells other windows of it.
     std::function<void(const std::string& basePath)> onDocumentNamed;
+    // Find across all notes (find). The menu items and their keys:
+    void mnFindClick();     // opens the find bar, the focus in its field
+    void mnFindNextClick(); // the next match after the caret, wrapping at the end
+    void mnFindPrevClick(); // the match before the caret, wrapping at the start
+    // The bar: the pattern or the kana option changed (search as typed, from the
+    // start of the note's selection); Escape or its close button; its results
+    // list shown or hidden; a row of the list clicked or stepped to.
+    void edFindChange();
+    void spFindCloseClick();
+    void spFindListClick();
+    void lvFindResultsSelect(int row);
+    // The document changed while the bar shows: the count and the list follow;
+    // the selection, the note and the focus stay as they are.
+    void pnFindChange();
+    // What the bar shows: every match in outline order, the current one (-1 for
+    // none), and the list's row `row` (an empty row for a match the document no
+    // longer has).
+    int FindMatchCount() const { return static_cast<int>(search_.Matches().size()); }
+    int FindCurrent() const { return findCurrent_; }
+    FindRow FindRowAt(int row);
 
 private:
+    // Find's steps (find).
+    // Searches the document, the editor's uncommitted text included.
+    void RunFind();
+    // RunFind, the current match kept where the document still has it.
+    void RefindKeepingCurrent();
+    // The match to go to from the note's selection: forward (or back) in the
+    // selected heading, then the headings after it (before it), wrapping.
+    // `fromStart`: a match at the selection's start counts (search as typed).
+    int FindFromCaret(bool forward, bool fromStart);
+    // Selects match `index`'s heading as a click does (the editor's text is
+    // committed, collapsed parents are expanded) and the match in the note.
+    void GoToMatch(int index);
+    void ShowFindCount();
+    // The byte offset in the editor's text of `byte` in its line `line`.
+    int EditorOffset(int line, std::size_t byte) const;
+
     // The document commands' steps (document_commands).
     bool Unnamed() const;
     bool SaveAs();
@@ -186,6 +233,15 @@ private:
     // stampsBase_ (empty for a document with no set yet).
     std::string stampsBase_;
     SetStamps stamps_{};
+    DocumentSearch search_;
+    int findCurrent_ = -1;
+    // Where GoToMatch left the editor's selection: while it is still there, the
+    // next step goes on from that match.
+    struct Shown {
+        std::int32_t item = 0;
+        int selStart = -1;
+        int selLength = 0;
+    } findShown_;
 };
 
 template <class Steps> void TMain::WithTreeClickSuppressed(Steps&& steps) {

@@ -41,6 +41,7 @@ public:
     MemoryForm aboutForm;
     MemorySettings settings;
     TAboutBox aboutBox{aboutForm};
+    MemoryFindBar findBar{focus};
     TMain main;
     WindowEvents events{main, failures};
 };
