@@ -8,6 +8,7 @@
 #include "qt/application.h"
 #include "qt/main_window.h"
 #include "qt/recovery_offer.h"
+#include "qt/qt_settings.h"
 #include "qt/session.h"
 
 #include <QMessageBox>
@@ -364,6 +365,72 @@ TEST_F(RecoveryTest, KilledAtRandomMomentsTheNextStartOffersTheLastWholeState) {
     // Kills came both while work was unsaved and right after saves.
     EXPECT_GT(offeredSome, 0);
     EXPECT_GT(offeredNone, 0);
+}
+
+} // namespace
+} // namespace moriso::gui
+
+namespace moriso::gui {
+namespace {
+
+// Two windows gone at once: the start asks about each, oldest first, and opens
+// each restored document in a window of its own.
+TEST_F(RecoveryTest, SeveralRecoveryFilesAreAskedOneAfterAnotherAndEachGetsAWindow) {
+    for (const char* caption : {"first", "second"}) {
+        RecoveryStore gone(SystemFileSystem(), Folder());
+        std::string error;
+        ASSERT_TRUE(gone.Claim(error)) << error;
+        RecoveryState state;
+        state.basePath = (scratch_ / "docs" / caption).string();
+        state.modified = true;
+        state.takenAt = 1'800'000'000;
+        state.outlineBytes = std::string(caption) + "\r\n";
+        state.lineBytes = std::string(caption) + "\r\n";
+        state.rangeBytes = std::string("\0\0\1\0", 4);
+        ASSERT_EQ(gone.Write(state), 0);
+        // Its lock goes with it, the file stays: as a killed window leaves it.
+        ::usleep(20000);
+    }
+    // The session finds its folders as the program does, from the environment;
+    // the test binary's own come back afterwards.
+    const std::string stateBefore = Env("XDG_STATE_HOME");
+    const std::string configBefore = Env("XDG_CONFIG_HOME");
+    ::setenv("XDG_STATE_HOME", (scratch_ / "state").c_str(), 1);
+    ::setenv("XDG_CONFIG_HOME", (scratch_ / "config").c_str(), 1);
+    QStringList asked;
+    const auto answerNext = [&](auto& self, int left) -> void {
+        AnswerNextModal<QMessageBox>([&, left](QMessageBox& box) {
+            asked << box.text();
+            if (left > 1)
+                self(self, left - 1);
+            QTest::keyClick(&box, Qt::Key_Return);
+        });
+    };
+    answerNext(answerNext, 2);
+    std::vector<std::string> shown;
+    SessionOptions options;
+    options.started = [&](std::vector<MainWindow*>& windows) {
+        for (MainWindow* window : windows)
+            shown.push_back(window->PathEdit().toPlainText().toStdString() + " " +
+                            window->NoteEdit().toPlainText().toStdString());
+        // exit, not quit: quit would close the windows, whose close query asks.
+        QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
+    };
+    EXPECT_EQ(RunSession(*Application::Instance(), SystemFileSystem(), options), 0);
+    ::setenv("XDG_STATE_HOME", stateBefore.c_str(), 1);
+    ::setenv("XDG_CONFIG_HOME", configBefore.c_str(), 1);
+    UseConfigFolder();
+    ASSERT_EQ(asked.size(), 2);
+    EXPECT_TRUE(asked[0].contains(QStringLiteral("first")));
+    EXPECT_TRUE(asked[1].contains(QStringLiteral("second")));
+    EXPECT_EQ(shown, (std::vector<std::string>{(scratch_ / "docs" / "first").string() + " first\n",
+                                               (scratch_ / "docs" / "second").string() + " second\n"}));
+    EXPECT_TRUE(RecoveryStore(SystemFileSystem(), Folder()).Orphans().empty()) << [&] {
+        std::string names;
+        for (const auto& entry : fs::directory_iterator(Folder()))
+            names += entry.path().filename().string() + " ";
+        return names;
+    }();
 }
 
 } // namespace
