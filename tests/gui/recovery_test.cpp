@@ -87,8 +87,9 @@ TEST(RecoveryChild, DISABLED_Run) {
         });
         timer->start(2);
     };
-    // The session's own exit code is the child's: 128 + the signal that ended it.
-    std::exit(RunSession(*Application::Instance(), SystemFileSystem(), options));
+    // The session's exit code goes to the log; the process itself ends as every
+    // test binary does, so that it leaves nothing behind for a leak check.
+    Log("exit " + std::to_string(RunSession(*Application::Instance(), SystemFileSystem(), options)));
 }
 
 // ---- The parent ----
@@ -182,7 +183,7 @@ TEST_F(RecoveryTest, AKilledWindowsWorkIsOfferedAndRestoredAsItWas) {
         } else {
             // Ended by itself, nothing asked: a question would have kept it waiting.
             ASSERT_TRUE(WIFEXITED(status));
-            EXPECT_EQ(WEXITSTATUS(status), 128 + SIGTERM);
+            EXPECT_TRUE(WaitForLog("exit " + std::to_string(128 + SIGTERM)));
         }
 
         RecoveryStore finder(SystemFileSystem(), Folder());
