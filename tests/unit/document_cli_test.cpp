@@ -282,8 +282,8 @@ TEST_F(CliTest, CheckReadsAnUnfinishedSaveInAFolderThatCannotBeWritten) {
         ~ReadOnly() {
             if (::geteuid() != 0)
                 ::chmod(path.c_str(), 0755);
-            else if (made)
-                std::system(("chattr -i '" + path + "'").c_str());
+            else if (made && std::system(("chattr -i '" + path + "'").c_str()) != 0)
+                ADD_FAILURE() << "could not make " << path << " writable again";
         }
     } readOnly(shelf);
     if (!readOnly.made)
