@@ -65,6 +65,8 @@ public:
         info.mode = st.st_mode & 07777;
         info.uid = st.st_uid;
         info.gid = st.st_gid;
+        info.size = static_cast<long long>(st.st_size);
+        info.modifiedNs = static_cast<long long>(st.st_mtim.tv_sec) * 1'000'000'000LL + st.st_mtim.tv_nsec;
         return 0;
     }
     int ReadLink(const std::string& path, std::string& target) override {

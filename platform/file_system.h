@@ -16,6 +16,9 @@ struct FileInfo {
     unsigned mode = 0; // permission bits
     unsigned uid = 0;
     unsigned gid = 0;
+    long long size = 0;
+    // Last modification, nanoseconds since the epoch.
+    long long modifiedNs = 0;
 };
 
 // Results as in IFileCalls: 0 (or a count) on success, the negated error number on failure.

@@ -1,6 +1,7 @@
 #pragma once
-// A read-only file system held in memory, so that the fuzz targets read a
-// document set exactly as LoadDocument does without touching the disk.
+// A read-only file system held in memory: a document set read exactly as
+// LoadDocument reads it, without touching the disk (a restored recovery file,
+// the fuzz targets).
 
 #include "platform/file_system.h"
 
@@ -10,7 +11,7 @@
 #include <string>
 #include <vector>
 
-namespace moriso::fuzz {
+namespace moriso {
 
 class MemoryFileSystem final : public IFileSystem {
 public:
@@ -71,4 +72,4 @@ private:
     std::vector<Open> open_;
 };
 
-} // namespace moriso::fuzz
+} // namespace moriso
