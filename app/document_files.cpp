@@ -36,7 +36,7 @@ void TMain::SaveDocument(const std::string& basePath) {
     moNote.SetSelStart(caret);
 
     static_assert(MaxDocumentHeadings == MaxHeadings);
-    WriteDocument(files, basePath, doc_);
+    WriteDocument(files, basePath, doc_, [&] { CheckSetUnderLock(basePath); });
 
     memEdit.SetText(basePath);
     MarkUnmodified();

@@ -243,6 +243,7 @@ private:
     void TakeStamps(const std::string& basePath);
     void ForgetStamps();
     bool MayWriteOver(const std::string& basePath);
+    void CheckSetUnderLock(const std::string& basePath);
     void Remember(const std::string& basePath);
     void KeepView();
     void ApplyView(const std::vector<std::int32_t>& expanded, std::int32_t selected);
@@ -255,6 +256,11 @@ private:
     // stampsBase_ (empty for a document with no set yet).
     std::string stampsBase_;
     SetStamps stamps_{};
+    // What Save may find on disk under the set's lock: the stamps above, or the
+    // set as it stood when the user answered はい to writing over it. Set by
+    // MayWriteOver for `approvedBase_`, used by the next SaveDocument there.
+    std::string approvedBase_;
+    SetStamps approved_{};
     DocumentSearch search_;
     int findCurrent_ = -1;
     // Where GoToMatch left the editor's selection: while it is still there, the

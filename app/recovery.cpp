@@ -4,6 +4,7 @@
 // remember of each document (recent documents, expanded and selected headings).
 
 #include "app/main.h"
+#include "platform/errors.h"
 #include "app/recent_documents.h"
 #include "files/document_io.h"
 #include "files/file_names.h"
@@ -82,13 +83,33 @@ void TMain::ForgetStamps() {
 // wrote it last and no file of it is other than it was then (a file gone since
 // loses nothing when written again), or when the user answers はい.
 bool TMain::MayWriteOver(const std::string& basePath) {
+    approvedBase_.clear();
     if (basePath != stampsBase_)
         return true;
     const SetStamps now = StampSet(files, basePath);
-    for (std::size_t i = 0; i < now.size(); ++i)
-        if (now[i].exists && now[i] != stamps_[i])
-            return messages.AskOverwrite();
+    approved_ = stamps_;
+    for (std::size_t i = 0; i < now.size(); ++i) {
+        if (now[i].exists && now[i] != stamps_[i]) {
+            if (!messages.AskOverwrite())
+                return false;
+            approved_ = now;
+            break;
+        }
+    }
+    // The save checks again once it holds the set's lock: a program that writes
+    // between this question and the save is not written over either.
+    approvedBase_ = basePath;
     return true;
+}
+
+void TMain::CheckSetUnderLock(const std::string& basePath) {
+    if (basePath != approvedBase_)
+        return;
+    approvedBase_.clear();
+    const SetStamps now = StampSet(files, basePath);
+    for (std::size_t i = 0; i < now.size(); ++i)
+        if (now[i].exists && now[i] != approved_[i])
+            throw EWriteError(msg::SetChangedMeanwhile);
 }
 
 void TMain::Remember(const std::string& basePath) {

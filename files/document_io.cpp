@@ -10,7 +10,8 @@
 
 namespace moriso {
 
-void WriteDocument(IFileSystem& fs, const std::string& base, Document& doc) {
+void WriteDocument(IFileSystem& fs, const std::string& base, Document& doc,
+                   const std::function<void()>& underLock) {
     doc.CompactStore();
 
     const std::int32_t headings = doc.olTree.ItemCount();
@@ -26,7 +27,7 @@ void WriteDocument(IFileSystem& fs, const std::string& base, Document& doc) {
         ranges.push_back(*range);
     });
 
-    WriteDocumentSet(fs, base, outline, *doc.NoteStore, ranges);
+    WriteDocumentSet(fs, base, outline, *doc.NoteStore, ranges, underLock);
 }
 
 SetContents DocumentBytes(Document& doc) {

@@ -5,6 +5,7 @@
 #include "platform/file_system.h"
 #include "document/document.h"
 
+#include <functional>
 #include <string>
 
 namespace moriso {
@@ -14,7 +15,9 @@ namespace moriso {
 // EOutlineError "アウトラインインデックスが見つかりません" and more than 32767
 // headings raise EWriteError "ストリーム書き込みエラー", both before any file is
 // touched: such a set could be written but never read back.
-void WriteDocument(IFileSystem& fs, const std::string& base, Document& doc);
+// `underLock` as for WriteDocumentSet.
+void WriteDocument(IFileSystem& fs, const std::string& base, Document& doc,
+                   const std::function<void()>& underLock = {});
 
 // The three files' bytes as WriteDocument would write them for `doc` now, without
 // changing anything: the store is compacted only in the bytes, the document keeps

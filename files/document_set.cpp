@@ -492,8 +492,11 @@ Settlement Settle(IFileSystem& fs, const std::string& base, const std::string& i
 } // namespace
 
 void WriteDocumentSet(IFileSystem& fs, const std::string& base, const std::string& outline,
-                      const TStringList& lines, const std::vector<NoteRange>& ranges) {
+                      const TStringList& lines, const std::vector<NoteRange>& ranges,
+                      const std::function<void()>& underLock) {
     const SetLock lock(fs, base, true);
+    if (underLock)
+        underLock();
     const std::vector<std::string> names = NamesBeside(fs, base);
     for (const std::string& id : CommitIds(fs, names, base)) {
         const Settlement settled = Settle(fs, base, id);

@@ -8,6 +8,7 @@
 #include "platform/string_list.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -52,8 +53,14 @@ inline constexpr std::int32_t MaxDocumentHeadings = 32767;
 // record file's message for the error number of a rename or removal, or of a
 // rename that cannot be made ("ファイルへのアクセスが拒否されました" in a sticky
 // folder), and SetLock's message when the lock stays taken.
+//
+// `underLock`, when given, runs once the set's lock is held and before anything
+// of the set is touched: a check that no other writer can come between (the
+// window's "did another program change the set"). It refuses the save by
+// raising, and then nothing changes.
 void WriteDocumentSet(IFileSystem& fs, const std::string& base, const std::string& outline,
-                      const TStringList& lines, const std::vector<NoteRange>& ranges);
+                      const TStringList& lines, const std::vector<NoteRange>& ranges,
+                      const std::function<void()>& underLock = {});
 
 // What reading a set found of a save interrupted after its commit point.
 enum class InterruptedSave {

@@ -99,6 +99,9 @@ std::string LongLinesSplit(long long lines);
 std::string LinesCutAtOpen(const std::vector<std::int32_t>& headings);
 // "I/O エラー (%d)"
 std::string IoError(int errorCode);
+// A save refused because another program changed the set after the user was
+// asked (or after the window last read it): nothing was written.
+inline constexpr const char* SetChangedMeanwhile = "他のプログラムが文書を変更したため保存しませんでした";
 // "文書 %s は他のプログラムが使用中です": the set's lock stayed taken.
 std::string SetInUse(const std::string& base);
 // "文書 %s の保存が途中で止まっています。ファイル %s を確かめてください": an

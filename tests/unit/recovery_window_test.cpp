@@ -3,6 +3,7 @@
 // the settings remember of each document (recent documents, its view).
 
 #include "app/recent_documents.h"
+#include "platform/errors.h"
 #include "document_test_support.h"
 #include "support/memory_app.h"
 
@@ -138,6 +139,61 @@ TEST_F(RecoveryWindowTest, RecentDocumentsAndEachDocumentsViewAreRemembered) {
     app.Run([&] { app.main.LoadDocument(folder / "other"); });
     EXPECT_TRUE(TakeFailures(app).empty());
     EXPECT_EQ(app.main.Doc().olTree.SelectedItem(), 1);
+}
+
+// Another program that writes the set between the window's question (or its
+// finding that nothing changed) and the save's own lock.
+class WritesBeforeTheLock : public ForwardingFileSystem {
+public:
+    std::string base;
+    SetBytes theirs;
+    bool armed = false;
+    int TryLock(int fd, bool exclusive) override {
+        if (armed && exclusive) {
+            armed = false;
+            WriteSet(base, theirs);
+        }
+        return ForwardingFileSystem::TryLock(fd, exclusive);
+    }
+};
+
+TEST(SetChangedUnderTheLock, ASaveChecksAgainOnceItHoldsTheLockAndWritesNothingOverTheirs) {
+    ScratchFolder folder;
+    const std::string base = folder / "memo";
+    WriteSet(base, TwoHeadings);
+    WritesBeforeTheLock fs;
+    fs.base = base;
+    fs.theirs = {"X\r\n", "X\r\n", Records({{0, 1}})};
+    MemoryApp app(fs);
+    app.Run([&] { app.main.LoadDocument(base); });
+    ASSERT_TRUE(TakeFailures(app).empty());
+
+    app.TypeNote("mine ");
+    fs.armed = true;
+    app.Run(&TMain::mnSaveClick);
+    EXPECT_EQ(app.messages.OverwriteQuestions(), 0) << "nothing had changed when it looked";
+    EXPECT_EQ(TakeFailures(app), (std::vector<std::string>{std::string(msg::SetChangedMeanwhile) + "。"}));
+    EXPECT_EQ(ReadSet(base), fs.theirs);
+    EXPECT_EQ(app.main.DocModified(), 1);
+
+    // Saving again asks, and はい writes ours.
+    app.messages.AnswerOverwrite(true);
+    app.Run(&TMain::mnSaveClick);
+    EXPECT_EQ(app.messages.OverwriteQuestions(), 1);
+    EXPECT_TRUE(TakeFailures(app).empty());
+    EXPECT_EQ(ReadSet(base).lines.substr(0, 7), "mine A\r");
+    EXPECT_EQ(app.main.DocModified(), 0);
+
+    // A change after the はい, before the lock, is not written over either.
+    app.TypeNote("more ");
+    WriteSet(base, fs.theirs);
+    app.messages.AnswerOverwrite(true);
+    fs.theirs = {"Y\r\n", "Y\r\n", Records({{0, 1}})};
+    fs.armed = true;
+    app.Run(&TMain::mnSaveClick);
+    EXPECT_EQ(app.messages.OverwriteQuestions(), 2);
+    EXPECT_EQ(TakeFailures(app), (std::vector<std::string>{std::string(msg::SetChangedMeanwhile) + "。"}));
+    EXPECT_EQ(ReadSet(base), fs.theirs);
 }
 
 } // namespace
