@@ -40,7 +40,8 @@ enum class Event {
     CloseQuery,
     MouseDown,
     MouseMove,
-    MouseUp
+    MouseUp,
+    Idle // the note editor's safe point (TMemo::OnIdle)
 };
 
 struct Binding {
@@ -53,8 +54,9 @@ inline constexpr const char* MainForm = "Main";
 inline constexpr const char* Tree = "olTree";
 inline constexpr const char* OutlinePanel = "pnOutline";
 inline constexpr const char* AboutOk = "OKButton";
+inline constexpr const char* Note = "moNote";
 
-inline constexpr std::array<Binding, 38> Table{{
+inline constexpr std::array<Binding, 41> Table{{
     {MainForm, Event::Create, &TMain::FormCreate},
     {MainForm, Event::Destroy, &TMain::FormDestroy},
     {MainForm, Event::CloseQuery, &TMain::FormCloseQuery},
@@ -64,6 +66,7 @@ inline constexpr std::array<Binding, 38> Table{{
     // the editor having the focus, and the click that follows loads another note.
     {Tree, Event::Selecting, &TMain::olTreeEnter},
     {Tree, Event::Click, &TMain::olTreeClick},
+    {Note, Event::Idle, &TMain::moNoteIdle},
     {OutlinePanel, Event::MouseDown, &TMain::pnOutlineMouseDown},
     {OutlinePanel, Event::MouseMove, &TMain::pnOutlineMouseMove},
     {OutlinePanel, Event::MouseUp, &TMain::pnOutlineMouseUp},
@@ -75,6 +78,8 @@ inline constexpr std::array<Binding, 38> Table{{
     {"mnSaveAs", Event::Click, &TMain::mnSaveAsClick},
     {"mnAdd", Event::Click, &TMain::mnAddClick},
     {"mnExit", Event::Click, &TMain::mnExitClick},
+    {"mnUndo", Event::Click, &TMain::mnUndoClick},
+    {"mnRedo", Event::Click, &TMain::mnRedoClick},
     {"mnInsNode", Event::Click, &TMain::mnInsNodeClick},
     {"mnAddNode", Event::Click, &TMain::mnAddNodeClick},
     {"mnDel", Event::Click, &TMain::mnDelClick},
@@ -132,6 +137,7 @@ constexpr bool ShapeFits(const Binding& binding) {
                 std::string_view(binding.source) == AboutOk);
     case Event::Enter:
     case Event::Selecting:
+    case Event::Idle:
         return std::holds_alternative<Command>(binding.handler);
     case Event::CloseQuery:
         return std::holds_alternative<CloseQuery>(binding.handler);

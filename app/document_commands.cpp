@@ -39,9 +39,9 @@ void CommitAndFocus(TMain& main) {
     main.FocusNote();
 }
 
-// New. False when the document stays in the window: the save question was
-// answered Cancel, or its save dialog was cancelled.
-bool New(TMain& main) {
+// The save question before the document leaves the window. False when it stays:
+// the question was answered Cancel, or its save dialog was cancelled.
+bool MayReplace(TMain& main) {
     CommitAndFocus(main);
     if (main.DocModified != 0) {
         switch (main.messages.AskSave()) {
@@ -55,6 +55,13 @@ bool New(TMain& main) {
             break;
         }
     }
+    return true;
+}
+
+// New. False when the document stays in the window.
+bool New(TMain& main) {
+    if (!MayReplace(main))
+        return false;
     main.ResetToNewDocument();
     return true;
 }
@@ -64,6 +71,7 @@ bool New(TMain& main) {
 void TMain::ResetToNewDocument() {
     ClearDocument();
     StartNewDocument();
+    NewHistory();
     FocusNote();
 }
 
@@ -96,9 +104,11 @@ void TMain::mnOpenClick() {
     dlOpen.SetFilter(DocumentFilter);
     if (!dlOpen.Execute())
         return;
-    // The changes are only dropped with the user's answer: a Cancel at New's
+    // The changes are only dropped with the user's answer: a Cancel at the second
     // question, or its save dialog cancelled, keeps the document and loads nothing.
-    if (!New(*this))
+    // The load reads the new document aside, so one that fails keeps this
+    // document in the window, with its undo history.
+    if (!MayReplace(*this))
         return;
     LoadDocument(BaseFromChosen(dlOpen.FileName()));
 }
@@ -123,7 +133,7 @@ void TMain::FormCloseQuery(bool& CanClose) {
 }
 
 void TMain::OpenFromCommandLine(const std::string& argument) {
-    if (!New(*this))
+    if (!MayReplace(*this))
         return;
     LoadDocument(BaseFromArgument(argument));
 }

@@ -35,7 +35,9 @@ void TMain::SaveDocument(const std::string& basePath) {
 
     memEdit.SetText(basePath);
     DocModified = 0;
+    history_.MarkClean();
     FocusNote();
+    EndTypingRun();
 }
 
 void TMain::LoadDocument(const std::string& basePath) {
@@ -50,6 +52,7 @@ void TMain::LoadDocument(const std::string& basePath) {
 
     memEdit.SetText(basePath);
     DocModified = 0;
+    NewHistory();
     ShowNote();
     FocusNote();
 }

@@ -5,17 +5,21 @@
 // help.cpp and about_box.cpp (help and the About box), note_store.cpp (the note
 // store and node ranges), outline_commands.cpp (outline editing),
 // document_files.cpp (the document file set), document_commands.cpp (New, Open,
-// Save, Save As and the close query). TMain reaches its components only through platform types
+// Save, Save As and the close query), undo_commands.cpp (undo, redo and the
+// runs of typing they step over). TMain reaches its components only through platform types
 // and interfaces, so every command runs the same in the real window and over
 // the in-memory parts of the tests. app/bindings.h binds the window's events to
 // these methods.
 
+#include "app/undo_history.h"
 #include "document/document.h"
 #include "platform/interfaces.h"
 #include "platform/memo.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace moriso {
 
@@ -121,6 +125,55 @@ public:
     void mnSplitClick();
     void mnAddClick();
 
+    // Undo and redo (app/undo_commands.cpp). Both beep when there is nothing to
+    // take back or make again; one that would take the document past its limits
+    // is refused with a message and changes nothing.
+    void mnUndoClick();
+    void mnRedoClick();
+    // The editor's safe point: the caret moved without typing, or typing paused.
+    // It ends a run of typing, which becomes one undo step.
+    void moNoteIdle();
+
+    // How a command joins the undo history: BeginStep ends a run of typing and
+    // notes the view; the command records what it changes with Record; EndStep
+    // makes those items one step (none: no step) and notes the view after.
+    // RunStep does all three around `body`, also when it fails: what a failed
+    // command changed stays undoable.
+    void BeginStep();
+    void Record(std::unique_ptr<UndoItem> item);
+    void EndStep(bool failed = false);
+    // A failed command's changes to the editor that it did not record are left
+    // to the run of typing that follows, so that they are undoable too.
+    template <class Body> void RunStep(Body body) {
+        BeginStep();
+        try {
+            body();
+        } catch (...) {
+            EndStep(true);
+            throw;
+        }
+        EndStep();
+    }
+    // The selected heading's note as a commit would store it now, and its caption
+    // as a save would write it.
+    std::vector<std::string> EditorLines() const;
+    std::string PendingCaption();
+    // Heading `index`'s subtree as a save would write it now: the editor's text
+    // for the selected heading when it has uncommitted edits.
+    SubtreeCopy CopyAsSaved(std::int32_t index);
+
+    const UndoHistory& History() const { return history_; }
+    // Steps that undo can take back now, an unfinished run of typing counted as
+    // the step it will become. Changes nothing.
+    std::size_t UndoableSteps();
+    // The three files SaveDocument would write now, without changing anything:
+    // no commit, no compaction, no end to a run of typing.
+    struct SavedFiles {
+        std::string outline, lines, ranges;
+        bool operator==(const SavedFiles&) const = default;
+    };
+    SavedFiles FilesAsSaved();
+
     // The document file set (app/document_files.cpp).
     void SaveDocument(const std::string& basePath);
     void LoadDocument(const std::string& basePath);
@@ -136,7 +189,33 @@ public:
     void OpenFromCommandLine(const std::string& argument);
 
 private:
+    // The steps of Split and Add text, inside their undo step.
+    void Split();
+    void AddText();
+    void ShowNoteOf(bool keepCaption);
+    UndoView CurrentView();
+    void ShowView(const UndoView& view);
+    void ApplyStep(bool undo);
+    // Ends a run of typing: what the editor's text changed since the last safe
+    // point becomes one step.
+    void EndTypingRun();
+    // The editor's state as the next run of typing starts from it.
+    void ResetTypingBase();
+    void NewHistory();
+
     Document doc_;
+    UndoHistory history_;
+    std::optional<UndoStep> step_;
+    // Inside a command's step, or inside undo or redo: changes are not typing.
+    bool inStep_ = false;
+    struct TypingBase {
+        std::uint64_t edits = 0;
+        std::int32_t item = 0;
+        std::vector<std::string> lines;
+        std::string caption;
+        int selStart = 0;
+        int selLength = 0;
+    } base_;
 };
 
 } // namespace moriso

@@ -26,6 +26,7 @@ void TMain::ClearDocument() {
 }
 
 void TMain::CommitNote(std::int32_t index) {
+    EndTypingRun();
     if (!moNote.Modified())
         return;
     TOutlineNode& heading = doc_.olTree.Items(index);
@@ -71,17 +72,39 @@ void TMain::CommitNote(std::int32_t index) {
     moNote.SetWordWrap(true);
     moNote.SetModified(false);
     DocModified = 1;
+    // The note now in the store is the one the run of typing ended with.
+    if (!inStep_) {
+        base_.edits = moNote.EditCount();
+        base_.selStart = moNote.SelStart();
+        base_.selLength = moNote.SelLength();
+    }
 }
 
 void TMain::ShowNote() {
+    ShowNoteOf(false);
+}
+
+void TMain::ShowNoteOf(bool keepCaption) {
     TStringList lines;
     moNote.SetWordWrap(false);
     moNote.Clear();
     try {
         const std::int32_t selected = doc_.olTree.SelectedItem();
         const NoteRange& range = doc_.RangeOf(selected);
-        if (range.Count == 0)
-            doc_.olTree.Items(selected).SetText(" ");
+        TOutlineNode& heading = doc_.olTree.Items(selected);
+        if (range.Count == 0 && !keepCaption && heading.Text() != " ") {
+            // The caption a save writes changes: the current step, or the state
+            // the last one left, takes the change with it.
+            auto edit = std::make_unique<NoteEdit>(selected, 0, std::vector<std::string>(),
+                                                   std::vector<std::string>(), heading.Text(), " ");
+            if (inStep_) {
+                Record(std::move(edit));
+            } else {
+                history_.DropRedo();
+                history_.Amend(std::move(edit));
+            }
+            heading.SetText(" ");
+        }
         for (int j = 0; j < range.Count; ++j)
             lines.Add(doc_.NoteStore->Strings(range.Start + j));
         moNote.SetLines(lines);
@@ -92,6 +115,8 @@ void TMain::ShowNote() {
         throw;
     }
     moNote.SetWordWrap(true);
+    if (!inStep_)
+        ResetTypingBase();
 }
 
 void TMain::olTreeEnter() {

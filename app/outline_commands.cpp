@@ -39,39 +39,61 @@ bool IsOnlyTopLevelHeading(TOutlineNode& node) {
     return node.Level() == 1 && node.Index() == 1 && node.IsLastChild();
 }
 
+// The undo item of a heading or subtree a command has just made, `copy` being
+// what a save would write of it.
+std::unique_ptr<UndoItem> Made(TMain& main, std::int32_t index, SubtreeCopy copy) {
+    TOutlineNode& node = main.Doc().olTree.Items(index);
+    TOutlineNode* parent = node.Parent();
+    const bool expanded = parent ? parent->Expanded() : true;
+    return std::make_unique<SubtreeEdit>(true, index, parent ? parent->Index() : 0,
+                                         node.Position(), std::move(copy), expanded, expanded);
+}
+
+// A heading made by Insert above or Add at end, as a save writes it while the
+// editor's empty note for it is not yet committed: no caption, no lines.
+SubtreeCopy NewHeading() {
+    return {HeadingCopy{0, "", false, {}}};
+}
+
 } // namespace
 
 void TMain::mnInsNodeClick() {
     if (RefusedAtHeadingLimit(*this))
         return;
-    CommitNote(doc_.olTree.SelectedItem());
-    moNote.Clear();
-    WithEditorRestored(*this, [this] {
-        SuppressTreeClick = 1;
-        const std::int32_t inserted =
-            doc_.olTree.Insert(doc_.olTree.SelectedItem(), NewHeadingCaption);
-        doc_.AttachNewRange(static_cast<std::int16_t>(inserted));
-        doc_.olTree.SetSelectedItem(doc_.olTree.SelectedItem() - 1);
-        SuppressTreeClick = 0;
+    RunStep([this] {
+        CommitNote(doc_.olTree.SelectedItem());
+        moNote.Clear();
+        WithEditorRestored(*this, [this] {
+            SuppressTreeClick = 1;
+            const std::int32_t inserted =
+                doc_.olTree.Insert(doc_.olTree.SelectedItem(), NewHeadingCaption);
+            doc_.AttachNewRange(static_cast<std::int16_t>(inserted));
+            Record(Made(*this, inserted, NewHeading()));
+            doc_.olTree.SetSelectedItem(doc_.olTree.SelectedItem() - 1);
+            SuppressTreeClick = 0;
+        });
+        moNote.SetModified(true);
+        FocusNote();
     });
-    moNote.SetModified(true);
-    FocusNote();
 }
 
 void TMain::mnAddNodeClick() {
     if (RefusedAtHeadingLimit(*this))
         return;
-    CommitNote(doc_.olTree.SelectedItem());
-    moNote.Clear();
-    WithEditorRestored(*this, [this] {
-        SuppressTreeClick = 1;
-        const auto added = static_cast<std::int16_t>(doc_.olTree.Add(0, NewHeadingCaption));
-        doc_.AttachNewRange(added);
-        doc_.olTree.SetSelectedItem(static_cast<std::int32_t>(added));
-        SuppressTreeClick = 0;
+    RunStep([this] {
+        CommitNote(doc_.olTree.SelectedItem());
+        moNote.Clear();
+        WithEditorRestored(*this, [this] {
+            SuppressTreeClick = 1;
+            const auto added = static_cast<std::int16_t>(doc_.olTree.Add(0, NewHeadingCaption));
+            doc_.AttachNewRange(added);
+            Record(Made(*this, added, NewHeading()));
+            doc_.olTree.SetSelectedItem(static_cast<std::int32_t>(added));
+            SuppressTreeClick = 0;
+        });
+        moNote.SetModified(true);
+        FocusNote();
     });
-    moNote.SetModified(true);
-    FocusNote();
 }
 
 void TMain::mnDelClick() {
@@ -87,38 +109,83 @@ void TMain::mnDelClick() {
         beep.Beep();
         return;
     }
-    doc_.olTree.Delete(selected);
-    ShowNote();
-    DocModified = 1;
+    RunStep([this, selected, &heading] {
+        // The typing goes into the store first, so that undo gives it back with
+        // the headings.
+        CommitNote(selected);
+        TOutlineNode* parent = heading.Parent();
+        const bool expanded = parent ? parent->Expanded() : true;
+        // A parent that loses its last sub-heading becomes collapsed.
+        const bool expandedAfter = expanded && (!parent || parent->ChildCount() > 1);
+        Record(std::make_unique<SubtreeEdit>(false, selected, parent ? parent->Index() : 0,
+                                             heading.Position(), doc_.CopySubtree(selected),
+                                             expanded, expandedAfter));
+        doc_.olTree.Delete(selected);
+        ShowNote();
+        DocModified = 1;
+    });
 }
 
 void TMain::mnLevelDownClick() {
-    CommitNote(doc_.olTree.SelectedItem());
-    try {
-        doc_.olTree.Items(doc_.olTree.SelectedItem()).ChangeLevelBy(1);
-        DocModified = 1;
-        ShowNote();
-    } catch (const EOutlineError&) {
-        beep.Beep();
-    }
+    RunStep([this] {
+        CommitNote(doc_.olTree.SelectedItem());
+        try {
+            TOutlineNode& node = doc_.olTree.Items(doc_.olTree.SelectedItem());
+            TOutlineNode* parent = node.Parent();
+            const std::size_t position = node.Position();
+            const bool expanded = node.Expanded();
+            node.ChangeLevelBy(1);
+            // Too deep a new parent leaves the heading where it was.
+            if (TOutlineNode* newParent = node.Parent(); newParent && newParent != parent) {
+                // In pre-order the heading keeps its number, and so do both parents.
+                SubtreeMove move;
+                move.itemBefore = move.itemAfter = node.Index();
+                move.fromParent = parent ? parent->Index() : 0;
+                move.fromPosition = position;
+                move.toParent = newParent->Index();
+                move.toPosition = node.Position();
+                move.marksBefore = {{move.toParent, newParent->Expanded()},
+                                    {move.itemBefore, expanded}};
+                move.marksAfter = {{move.itemAfter, node.Expanded()}};
+                Record(std::make_unique<MoveEdit>(std::move(move)));
+            }
+            DocModified = 1;
+            ShowNote();
+        } catch (const EOutlineError&) {
+            beep.Beep();
+        }
+    });
 }
 
+// Cut and paste are steps of their own, between the typing before and after.
 void TMain::mnCutClick() {
+    EndTypingRun();
     moNote.CutToClipboard();
+    EndTypingRun();
 }
 
 void TMain::mnCopyClick() {
     moNote.CopyToClipboard();
     moNote.SetSelLength(0);
+    EndTypingRun();
 }
 
 void TMain::mnPasteClick() {
+    EndTypingRun();
     moNote.PasteFromClipboard();
+    EndTypingRun();
 }
 
 void TMain::mnSplitClick() {
     if (RefusedAtHeadingLimit(*this))
         return;
+    RunStep([this] { Split(); });
+}
+
+void TMain::Split() {
+    const std::vector<std::string> linesBefore =
+        moNote.Modified() ? EditorLines() : doc_.NoteLines(doc_.olTree.SelectedItem());
+    const std::string pendingCaptionBefore = PendingCaption();
     // What a failed split puts back: the split heading, selected, with its note in
     // the editor as it was before the command.
     const std::int32_t selected = doc_.olTree.SelectedItem();
@@ -150,6 +217,10 @@ void TMain::mnSplitClick() {
         moNote.SetVisible(true);
         moNote.SetFocus();
         SuppressTreeClick = 0;
+        const std::int32_t madeIndex = made->Index();
+        Record(Made(*this, madeIndex, doc_.CopySubtree(madeIndex)));
+        Record(NoteEdit::Between(madeIndex + 1, linesBefore, doc_.NoteLines(madeIndex + 1),
+                                 pendingCaptionBefore, split->Text()));
     } catch (...) {
         // Each repair is tried on its own: one failing must not keep the next
         // from leaving the editor visible and the outline listening.
@@ -181,9 +252,16 @@ void TMain::mnSplitClick() {
 }
 
 void TMain::mnAddClick() {
+    RunStep([this] { AddText(); });
+}
+
+void TMain::AddText() {
     dlOpen.SetFilter(AddTextFilter);
     if (!dlOpen.Execute())
         return;
+    const std::int32_t selected = doc_.olTree.SelectedItem();
+    const std::vector<std::string> linesBefore = EditorLines();
+    const std::string captionBefore = PendingCaption();
     TStringList lines;
     const bool modifiedBefore = moNote.Modified();
     try {
@@ -199,6 +277,8 @@ void TMain::mnAddClick() {
         }
         moNote.SetModified(true);
         CommitNote(doc_.olTree.SelectedItem());
+        Record(NoteEdit::Between(selected, linesBefore, doc_.NoteLines(selected), captionBefore,
+                                 doc_.olTree.Items(selected).Text()));
         FocusNote();
     } catch (...) {
         moNote.SetFocus();

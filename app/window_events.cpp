@@ -18,6 +18,10 @@ WindowEvents::WindowEvents(TMain& main, IFailureDisplay& failures)
     tree.OnClick = [this] {
         Call<bindings::Command>(bindings::Find(bindings::Tree, Event::Click));
     };
+    // The editor's safe points come from the user, outside any other handler.
+    main_.moNote.OnIdle = [this] {
+        Guarded<bindings::Command>(bindings::Find(bindings::Note, Event::Idle));
+    };
 }
 
 WindowEvents::~WindowEvents() {
@@ -25,6 +29,7 @@ WindowEvents::~WindowEvents() {
     tree.OnEnter = nullptr;
     tree.OnSelecting = nullptr;
     tree.OnClick = nullptr;
+    main_.moNote.OnIdle = nullptr;
 }
 
 template <class Shape, class... Args>

@@ -2,6 +2,7 @@
 
 #include "files/document_set.h"
 #include "platform/errors.h"
+#include "files/formats.h"
 #include "files/outline_file.h"
 
 #include <memory>
@@ -26,6 +27,35 @@ void WriteDocument(IFileSystem& fs, const std::string& base, Document& doc) {
     });
 
     WriteDocumentSet(fs, base, outline, *doc.NoteStore, ranges);
+}
+
+DocumentFiles DocumentBytes(Document& doc, std::int32_t pending, const std::string& caption,
+                            const std::vector<std::string>& lines) {
+    const TOutlineNode* replaced = pending > 0 ? &doc.olTree.Items(pending) : nullptr;
+    DocumentFiles files;
+    LineFileWriter writer(
+        [&files](const char* data, std::size_t size) { files.lines.append(data, size); });
+    int start = 0;
+    files.outline = OutlineFileBytes(
+        doc.olTree,
+        [&](const TOutlineNode& heading) {
+            NoteRange range{static_cast<std::int16_t>(start), 0};
+            if (&heading == replaced) {
+                range.Count = static_cast<std::int16_t>(lines.size());
+                for (const std::string& line : lines)
+                    writer.Add(line);
+            } else if (const NoteRange* own = heading.Data()) {
+                range.Count = own->Count;
+                for (int j = 0; j < own->Count; ++j)
+                    writer.Add(doc.NoteStore->Strings(own->Start + j));
+            }
+            start += range.Count;
+            const auto record = EncodeRange(range);
+            files.ranges.append(reinterpret_cast<const char*>(record.data()), record.size());
+        },
+        replaced, caption);
+    writer.Finish();
+    return files;
 }
 
 InterruptedSave ReadDocument(IFileSystem& fs, const std::string& base, Document& doc,

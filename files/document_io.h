@@ -6,6 +6,7 @@
 #include "document/document.h"
 
 #include <string>
+#include <vector>
 
 namespace moriso {
 
@@ -15,6 +16,18 @@ namespace moriso {
 // headings raise EWriteError "ストリーム書き込みエラー", both before any file is
 // touched: such a set could be written but never read back.
 void WriteDocument(IFileSystem& fs, const std::string& base, Document& doc);
+
+// The bytes of the three files WriteDocument would write for `doc`, without
+// changing it: the store as compaction would leave it, and heading `pending`,
+// when not 0, with `caption` and `lines` in place of its own.
+struct DocumentFiles {
+    std::string outline;
+    std::string lines;
+    std::string ranges;
+};
+DocumentFiles DocumentBytes(Document& doc, std::int32_t pending = 0,
+                            const std::string& caption = {},
+                            const std::vector<std::string>& lines = {});
 
 // Reads the set under `base` into `doc`, whose outline must be empty: its
 // headings, each with its range attached, and its note lines as the store.

@@ -9,6 +9,7 @@
 #include "platform/memory_env.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -53,10 +54,16 @@ public:
     // Hiding the focused editor takes the focus away from it.
     void SetVisible(bool visible) override;
 
+    std::uint64_t EditCount() const override { return edits_; }
+
     // The user types `sjis` at the selection, replacing it; the caret ends after
     // the typed text and the modified mark is set when the text changed. LF, CR
     // and CR LF all become CR LF, as the Enter key gives; "\t" is the Tab key.
     void Type(std::string_view sjis);
+    // The user moves the caret, or selects `length` bytes from `offset`: OnIdle.
+    void MoveCaret(int offset, int length = 0);
+    // The user stops typing for a while: OnIdle.
+    void Pause();
 
 private:
     void ReplaceSelection(std::string_view normalized);
@@ -64,7 +71,10 @@ private:
     // it falls inside.
     int CharStart(long long offset) const;
     void EnsureLineIndex() const;
-    void TextChanged() { indexDirty_ = true; }
+    void TextChanged() {
+        indexDirty_ = true;
+        ++edits_;
+    }
 
     IClipboard& clipboard_;
     MemoryFocus& focus_;
@@ -76,6 +86,7 @@ private:
     bool modified_ = false;
     bool wordWrap_ = true;
     bool visible_ = true;
+    std::uint64_t edits_ = 0;
 
     // Byte offset where each hard line starts; the last entry is the line after
     // the final line break (empty when the text ends with a break).

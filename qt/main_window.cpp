@@ -200,9 +200,12 @@ void MainWindow::BuildMenus() {
                                   : menu->addAction(QString::fromUtf8(item.caption));
             action->setObjectName(QString::fromUtf8(item.name));
             if (*item.shortcut) {
-                const QKeySequence keys(QString::fromUtf8(item.shortcut),
-                                        QKeySequence::PortableText);
-                action->setShortcut(keys);
+                QList<QKeySequence> keys{
+                    QKeySequence(QString::fromUtf8(item.shortcut), QKeySequence::PortableText)};
+                if (*item.alternate)
+                    keys.append(
+                        QKeySequence(QString::fromUtf8(item.alternate), QKeySequence::PortableText));
+                action->setShortcuts(keys);
                 action->setShortcutContext(Qt::WindowShortcut);
                 shortcuts_.append(keys);
             }
@@ -329,7 +332,7 @@ bool MainWindow::IsMenuShortcut(const QKeyEvent& key) const {
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
     // The menu shortcuts are matched before the focused control sees the key: the
-    // editors would otherwise claim Ctrl+A, C, X, V and Del for themselves.
+    // editors would otherwise claim Ctrl+A, C, X, V, Z, Y and Del for themselves.
     if (event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress) {
         if (IsMenuShortcut(*static_cast<QKeyEvent*>(event))) {
             event->ignore();

@@ -1,0 +1,223 @@
+// Undo and redo, and the runs of typing they step over. The history keeps the
+// document as a save would write it: the editor's uncommitted text counts as the
+// selected heading's note. A run of typing becomes one step at the next safe
+// point (a caret move, a pause, a command, a commit); undo and redo store the
+// note they bring back and show it again, so afterwards the editor holds no
+// uncommitted text, and the store may hold its lines elsewhere than a save would
+// put them: compaction at the save makes the files the same.
+
+#include "app/main.h"
+#include "files/document_io.h"
+#include "platform/errors.h"
+#include "platform/sjis.h"
+
+#include <algorithm>
+
+namespace moriso {
+
+std::vector<std::string> TMain::EditorLines() const {
+    const int count = moNote.LinesCount();
+    std::vector<std::string> lines;
+    lines.reserve(static_cast<std::size_t>(std::max(count, 0)));
+    for (int j = 0; j < count; ++j)
+        lines.push_back(sjis::Storable(moNote.Line(j)));
+    return lines;
+}
+
+std::string TMain::PendingCaption() {
+    if (moNote.Modified())
+        return sjis::Storable(moNote.Line(0));
+    return doc_.olTree.Items(doc_.olTree.SelectedItem()).Text();
+}
+
+SubtreeCopy TMain::CopyAsSaved(std::int32_t index) {
+    SubtreeCopy copy = doc_.CopySubtree(index);
+    const std::int32_t selected = doc_.olTree.SelectedItem();
+    if (moNote.Modified() && selected >= index &&
+        selected < index + static_cast<std::int32_t>(copy.size())) {
+        HeadingCopy& pending = copy[static_cast<std::size_t>(selected - index)];
+        pending.lines = EditorLines();
+        pending.caption = PendingCaption();
+    }
+    return copy;
+}
+
+UndoView TMain::CurrentView() {
+    if (doc_.olTree.ItemCount() == 0)
+        return {};
+    return {doc_.olTree.SelectedItem(), moNote.SelStart(), moNote.SelLength()};
+}
+
+void TMain::ShowView(const UndoView& view) {
+    const std::int32_t count = doc_.olTree.ItemCount();
+    doc_.olTree.SetSelectedItem(std::clamp(view.selected, 1, count));
+    ShowNoteOf(true);
+    moNote.SetSelStart(view.selStart);
+    moNote.SetSelLength(view.selLength);
+}
+
+void TMain::ResetTypingBase() {
+    if (doc_.olTree.ItemCount() == 0)
+        return;
+    base_.edits = moNote.EditCount();
+    base_.item = doc_.olTree.SelectedItem();
+    base_.lines = EditorLines();
+    base_.caption = PendingCaption();
+    base_.selStart = moNote.SelStart();
+    base_.selLength = moNote.SelLength();
+}
+
+void TMain::EndTypingRun() {
+    if (inStep_ || doc_.olTree.ItemCount() == 0)
+        return;
+    if (moNote.EditCount() != base_.edits) {
+        std::vector<std::string> lines = EditorLines();
+        std::string caption = PendingCaption();
+        if (auto edit = NoteEdit::Between(base_.item, base_.lines, lines, base_.caption, caption)) {
+            UndoStep step;
+            step.before = {base_.item, base_.selStart, base_.selLength};
+            step.after = CurrentView();
+            step.items.push_back(std::move(edit));
+            history_.Push(std::move(step));
+        }
+        base_.lines = std::move(lines);
+        base_.caption = std::move(caption);
+        base_.edits = moNote.EditCount();
+    }
+    base_.selStart = moNote.SelStart();
+    base_.selLength = moNote.SelLength();
+}
+
+void TMain::NewHistory() {
+    history_.Clear();
+    step_.reset();
+    inStep_ = false;
+    ResetTypingBase();
+}
+
+void TMain::BeginStep() {
+    EndTypingRun();
+    step_.emplace();
+    step_->before = CurrentView();
+    inStep_ = true;
+}
+
+void TMain::Record(std::unique_ptr<UndoItem> item) {
+    if (step_ && item)
+        step_->items.push_back(std::move(item));
+}
+
+void TMain::EndStep(bool failed) {
+    inStep_ = false;
+    const bool recorded = step_ && !step_->items.empty();
+    if (recorded) {
+        step_->after = CurrentView();
+        history_.Push(std::move(*step_));
+    }
+    step_.reset();
+    if (!failed || recorded)
+        ResetTypingBase();
+}
+
+void TMain::moNoteIdle() {
+    EndTypingRun();
+}
+
+void TMain::ApplyStep(bool undo) {
+    UndoStep& step = undo ? history_.ToUndo() : history_.ToRedo();
+    const std::int32_t selected = doc_.olTree.SelectedItem();
+    // The editor's uncommitted text: the step whose first item edits that note
+    // takes it from the editor, so that a note too long for the store (a paste of
+    // more lines than it holds) can still be taken back; any other step finds
+    // it committed.
+    std::vector<std::string> pending;
+    auto* first = dynamic_cast<NoteEdit*>(undo ? step.items.back().get() : step.items.front().get());
+    if (first && (first->Item() != selected || !first->EditsLines()))
+        first = nullptr;
+    if (moNote.Modified()) {
+        if (first) {
+            pending = EditorLines();
+            first->SetCurrent(&pending);
+        } else {
+            CommitNote(selected);
+        }
+    }
+    UndoNeeds needs;
+    for (const auto& item : step.items) {
+        const UndoNeeds more = item->Needs(doc_, undo);
+        needs.headings += more.headings;
+        needs.lines += more.lines;
+    }
+    if (doc_.olTree.ItemCount() + needs.headings > MaxHeadings || !doc_.MakeRoom(needs.lines)) {
+        if (first)
+            first->SetCurrent(nullptr);
+        throw Exception(undo ? msg::UndoPastLimits : msg::RedoPastLimits);
+    }
+
+    inStep_ = true;
+    SuppressTreeClick = 1;
+    try {
+        if (undo) {
+            for (auto item = step.items.rbegin(); item != step.items.rend(); ++item)
+                (*item)->Undo(doc_);
+            ShowView(step.before);
+        } else {
+            for (const auto& item : step.items)
+                item->Redo(doc_);
+            ShowView(step.after);
+        }
+    } catch (...) {
+        // Part of the step is applied: the history no longer fits the document.
+        SuppressTreeClick = 0;
+        inStep_ = false;
+        history_.Clear();
+        DocModified = 1;
+        ResetTypingBase();
+        throw;
+    }
+    SuppressTreeClick = 0;
+    inStep_ = false;
+    if (undo)
+        history_.Undone();
+    else
+        history_.Redone();
+    DocModified = history_.AtClean() ? 0 : 1;
+    ResetTypingBase();
+}
+
+void TMain::mnUndoClick() {
+    EndTypingRun();
+    if (!history_.CanUndo()) {
+        beep.Beep();
+        return;
+    }
+    ApplyStep(true);
+}
+
+void TMain::mnRedoClick() {
+    EndTypingRun();
+    if (!history_.CanRedo()) {
+        beep.Beep();
+        return;
+    }
+    ApplyStep(false);
+}
+
+std::size_t TMain::UndoableSteps() {
+    std::size_t steps = history_.Done();
+    if (!inStep_ && doc_.olTree.ItemCount() > 0 && moNote.EditCount() != base_.edits &&
+        NoteEdit::Between(base_.item, base_.lines, EditorLines(), base_.caption, PendingCaption()))
+        ++steps;
+    return steps;
+}
+
+TMain::SavedFiles TMain::FilesAsSaved() {
+    const bool pending = moNote.Modified() && doc_.olTree.ItemCount() > 0;
+    const std::int32_t selected = pending ? doc_.olTree.SelectedItem() : 0;
+    const std::vector<std::string> lines = pending ? EditorLines() : std::vector<std::string>();
+    const std::string caption = pending ? PendingCaption() : std::string();
+    DocumentFiles files = DocumentBytes(doc_, selected, caption, lines);
+    return {std::move(files.outline), std::move(files.lines), std::move(files.ranges)};
+}
+
+} // namespace moriso
