@@ -146,8 +146,10 @@ QtMemo::QtMemo(QPlainTextEdit& edit, IClipboard& clipboard)
     QObject::connect(edit_.document(), &QTextDocument::contentsChange, &edit_,
                      [this](int, int, int) {
                          ++edits_;
-                         if (quiet_ == 0)
+                         if (quiet_ == 0) {
                              pause_->start();
+                             Settle(true);
+                         }
                      });
     QObject::connect(&edit_, &QPlainTextEdit::cursorPositionChanged, &edit_,
                      [this] { CaretMoved(); });
@@ -449,12 +451,24 @@ void QtMemo::Idle() {
 }
 
 void QtMemo::CaretMoved() {
-    if (quiet_ != 0)
+    if (quiet_ == 0)
+        Settle(false);
+}
+
+void QtMemo::Settle(bool edited) {
+    // The widget reports an edit's caret and selection before or after its text,
+    // so what one event did is judged once it has been handled.
+    edited_ = edited_ || edited;
+    moved_ = moved_ || !edited;
+    if (settling_)
         return;
-    const bool typed = edits_ != editsAtCaret_;
-    editsAtCaret_ = edits_;
-    if (!typed)
-        Idle();
+    settling_ = true;
+    QTimer::singleShot(0, &edit_, [this] {
+        const bool caretOnly = moved_ && !edited_;
+        settling_ = moved_ = edited_ = false;
+        if (caretOnly)
+            Idle();
+    });
 }
 
 } // namespace moriso

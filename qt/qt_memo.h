@@ -78,8 +78,10 @@ private:
     void ToStart();
     // OnIdle, unless one of the operations above is running.
     void Idle();
-    // The caret or the selection moved: a safe point unless the text changed.
+    // The caret or the selection moved: a safe point unless the text changed in
+    // the same event.
     void CaretMoved();
+    void Settle(bool edited);
 
     // Set while an operation of this class changes the widget: its changes are
     // the program's, not the user's.
@@ -87,10 +89,7 @@ private:
     class Quiet {
     public:
         explicit Quiet(QtMemo& memo) : memo_(memo) { ++memo_.quiet_; }
-        ~Quiet() {
-            --memo_.quiet_;
-            memo_.editsAtCaret_ = memo_.edits_;
-        }
+        ~Quiet() { --memo_.quiet_; }
         Quiet(const Quiet&) = delete;
         Quiet& operator=(const Quiet&) = delete;
 
@@ -98,7 +97,9 @@ private:
         QtMemo& memo_;
     };
     std::uint64_t edits_ = 0;
-    std::uint64_t editsAtCaret_ = 0;
+    bool settling_ = false;
+    bool moved_ = false;
+    bool edited_ = false;
     QTimer* pause_;
 
     QPlainTextEdit& edit_;

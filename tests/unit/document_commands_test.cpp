@@ -247,24 +247,32 @@ TEST_F(DocumentCommandsTest, OpenAfterYesOnANamedDocumentSavesAndAsksNoSecondQue
 }
 
 TEST_F(DocumentCommandsTest, AFailedLoadOrSaveEndsOpenWhereItHappens) {
-    // A name that does not exist: New resets first, then the load fails.
+    // A name that does not exist: the answer No gave leave to drop the changes,
+    // but the document is read aside first, so it stays with its changes and its
+    // undo history.
     app.TypeNote("typed");
+    const HeadingList typed = {{1, "typed", {"typed"}}};
     Answers({Answer::No, Answer::No});
     app.openDialog.Answer(folder / "missing.Trr");
     app.Run(&TMain::mnOpenClick);
     EXPECT_EQ(TakeFailures(app),
               std::vector<std::string>{msg::CannotOpenFile(folder / "missing.Trr") + "。"});
     EXPECT_EQ(Name(), "NewFile");
-    EXPECT_EQ(main.DocModified, 0);
-    EXPECT_EQ(Doc(), Fresh);
+    EXPECT_EQ(main.DocModified, 1);
+    EXPECT_EQ(Doc(), typed);
+    EXPECT_EQ(main.History().Done(), 1u);
 
-    // A damaged set: the document left by the reset stays.
+    // A damaged set: the document stays as well.
     WriteSet(folder / "bad", {"\t\tdeep\r\n", "", Records({{0, 0}})});
+    Answers({Answer::No, Answer::No});
     app.openDialog.Answer(folder / "bad.Trr");
     app.Run(&TMain::mnOpenClick);
     EXPECT_EQ(TakeFailures(app), std::vector<std::string>{std::string(msg::FileReadError) + "。"});
     EXPECT_EQ(Name(), "NewFile");
+    EXPECT_EQ(Doc(), typed);
+    app.Run(&TMain::mnUndoClick);
     EXPECT_EQ(Doc(), Fresh);
+    EXPECT_EQ(main.DocModified, 0);
 
     // A save that fails at the first question: no open dialog.
     NamedAndChanged();
