@@ -50,7 +50,16 @@ UndoView TMain::CurrentView() {
 
 void TMain::ShowView(const UndoView& view) {
     const std::int32_t count = doc_.olTree.ItemCount();
-    doc_.olTree.SetSelectedItem(std::clamp(view.selected, 1, count));
+    const std::int32_t selected = std::clamp(view.selected, 1, count);
+    // A heading collapsed away since the step is opened again, so that the
+    // selection comes back where it was.
+    std::vector<TOutlineNode*> closed;
+    for (TOutlineNode* p = doc_.olTree.Items(selected).Parent(); p; p = p->Parent())
+        if (!p->Expanded())
+            closed.push_back(p);
+    for (auto p = closed.rbegin(); p != closed.rend(); ++p)
+        (*p)->Expand();
+    doc_.olTree.SetSelectedItem(selected);
     ShowNoteOf(true);
     moNote.SetSelStart(view.selStart);
     moNote.SetSelLength(view.selLength);

@@ -68,10 +68,14 @@ void NoteEdit::Apply(Document& doc, const std::vector<std::string>& from,
 UndoNeeds NoteEdit::Needs(Document& doc, bool undo) const {
     if (before_.empty() && after_.empty())
         return {};
-    const long long current =
-        current_ ? static_cast<long long>(current_->size()) : doc.RangeOf(item_).Count;
     const auto& from = undo ? after_ : before_;
     const auto& to = undo ? before_ : after_;
+    // A heading that an earlier item of the step makes has no note yet to count.
+    long long current = static_cast<long long>(first_ + from.size());
+    if (current_)
+        current = static_cast<long long>(current_->size());
+    else if (item_ <= doc.olTree.ItemCount())
+        current = doc.RangeOf(item_).Count;
     return {0, current - static_cast<long long>(from.size()) + static_cast<long long>(to.size())};
 }
 
