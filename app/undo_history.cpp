@@ -71,7 +71,7 @@ UndoNeeds NoteEdit::Needs(Document& doc, bool undo) const {
     const auto& from = undo ? after_ : before_;
     const auto& to = undo ? before_ : after_;
     // A heading that an earlier item of the step makes has no note yet to count.
-    long long current = static_cast<long long>(first_ + from.size());
+    long long current = static_cast<long long>(first_) + static_cast<long long>(from.size());
     if (current_)
         current = static_cast<long long>(current_->size());
     else if (item_ <= doc.olTree.ItemCount())
