@@ -164,33 +164,35 @@ void TMain::ApplyStep(bool undo) {
     }
 
     inStep_ = true;
-    SuppressTreeClick = 1;
     try {
-        if (undo) {
-            for (auto item = step.items.rbegin(); item != step.items.rend(); ++item)
-                (*item)->Undo(doc_);
-            ShowView(step.before);
-        } else {
-            for (const auto& item : step.items)
-                item->Redo(doc_);
-            ShowView(step.after);
-        }
+        WithTreeClickSuppressed([&] {
+            if (undo) {
+                for (auto item = step.items.rbegin(); item != step.items.rend(); ++item)
+                    (*item)->Undo(doc_);
+                ShowView(step.before);
+            } else {
+                for (const auto& item : step.items)
+                    item->Redo(doc_);
+                ShowView(step.after);
+            }
+        });
     } catch (...) {
         // Part of the step is applied: the history no longer fits the document.
-        SuppressTreeClick = 0;
         inStep_ = false;
         history_.Clear();
-        DocModified = 1;
+        MarkModified();
         ResetTypingBase();
         throw;
     }
-    SuppressTreeClick = 0;
     inStep_ = false;
     if (undo)
         history_.Undone();
     else
         history_.Redone();
-    DocModified = history_.AtClean() ? 0 : 1;
+    if (history_.AtClean())
+        MarkUnmodified();
+    else
+        MarkModified();
     ResetTypingBase();
 }
 

@@ -18,10 +18,6 @@ WindowEvents::WindowEvents(TMain& main, IFailureDisplay& failures)
     tree.OnClick = [this] {
         Call<bindings::Command>(bindings::Find(bindings::Tree, Event::Click));
     };
-    // The editor's safe points come from the user, outside any other handler.
-    main_.moNote.OnIdle = [this] {
-        Guarded<bindings::Command>(bindings::Find(bindings::Note, Event::Idle));
-    };
 }
 
 WindowEvents::~WindowEvents() {
@@ -29,7 +25,6 @@ WindowEvents::~WindowEvents() {
     tree.OnEnter = nullptr;
     tree.OnSelecting = nullptr;
     tree.OnClick = nullptr;
-    main_.moNote.OnIdle = nullptr;
 }
 
 template <class Shape, class... Args>
@@ -55,6 +50,10 @@ void WindowEvents::Create() {
 
 void WindowEvents::Destroy() {
     Guarded<bindings::Command>(bindings::Find(bindings::MainForm, Event::Destroy));
+}
+
+void WindowEvents::NoteIdle() {
+    Guarded<bindings::Command>(bindings::Find(bindings::Note, Event::Idle));
 }
 
 void WindowEvents::Click(std::string_view source) {

@@ -89,7 +89,7 @@ int main(int argc, char** argv) {
     const std::string base = (folder / "largest").string();
     const std::string copy = (folder / "copy").string();
     const std::string plain = (folder / "plain").string();
-    WriteDocumentSet(LargestDocument(), base);
+    WriteDocumentSet(moriso::SystemFileSystem(), LargestDocument(), base);
     const std::string set[3] = {ReadFile(base + ".Trr"), ReadFile(base + ".Txt"),
                                 ReadFile(base + ".DAT")};
     static const char* const extensions[] = {".Trr", ".Txt", ".DAT"};
@@ -106,7 +106,7 @@ int main(int argc, char** argv) {
         std::size_t bytes = 0;
         for (int r = 0; r < rounds; ++r) {
             exportMs.push_back(TimeMs([&] {
-                const std::string text = WriteChecked(format, ReadDocumentSet(base));
+                const std::string text = WriteChecked(format, ReadDocumentSet(moriso::SystemFileSystem(), base));
                 WriteFile(file, text, false);
                 bytes = text.size();
             }));
@@ -120,7 +120,7 @@ int main(int argc, char** argv) {
             }));
             importMs.push_back(TimeMs([&] {
                 std::vector<Notice> notices;
-                WriteDocumentSet(ImportHeadings(Read(format, ReadFile(file)), notices), copy);
+                WriteDocumentSet(moriso::SystemFileSystem(), ImportHeadings(Read(format, ReadFile(file)), notices), copy);
                 Check(notices.empty(), "no notices on import");
             }));
             plainImportMs.push_back(TimeMs([&] {

@@ -273,10 +273,10 @@ struct ExportCall {
     bool force = false, strict = false;
 };
 
-int Export(const ExportCall& call) {
+int Export(const ExportCall& call, IFileSystem& fs) {
     const std::string base = BaseFromArgument(call.base);
     DocOutline outline;
-    if (std::string error = FailureOf([&] { outline = ReadDocumentSet(base); }); !error.empty())
+    if (std::string error = FailureOf([&] { outline = ReadDocumentSet(fs, base); }); !error.empty())
         return Fail(error);
     std::vector<Notice> notices;
     std::string text;
@@ -308,7 +308,7 @@ std::string DefaultBase(const std::string& file) {
     return file.substr(0, dot);
 }
 
-int Import(const ImportCall& call) {
+int Import(const ImportCall& call, IFileSystem& fs) {
     std::string data;
     if (std::string error = ReadInput(call.file, data); !error.empty())
         return Fail(error);
@@ -334,10 +334,10 @@ int Import(const ImportCall& call) {
     const std::string base =
         BaseFromArgument(call.base.empty() ? DefaultBase(call.file) : call.base);
     if (!call.force) {
-        if (const std::string existing = ExistingSetFile(base); !existing.empty())
+        if (const std::string existing = ExistingSetFile(fs, base); !existing.empty())
             return Fail(existing + " exists; add --force to replace the set " + base);
     }
-    if (std::string error = FailureOf([&] { WriteDocumentSet(outline, base); }); !error.empty())
+    if (std::string error = FailureOf([&] { WriteDocumentSet(fs, outline, base); }); !error.empty())
         return Fail(error);
     std::size_t lines = 0;
     for (const DocHeading& heading : outline.headings)
@@ -357,9 +357,8 @@ std::string Counted(long n, const std::string& what) {
     return std::to_string(n) + " " + what + (n == 1 ? "" : "s");
 }
 
-int Check(const std::string& argument) {
+int Check(const std::string& argument, IFileSystem& fs) {
     const std::string base = BaseFromArgument(argument);
-    IFileSystem& fs = SystemFileSystem();
     std::vector<std::string> report;
     int problems = 0;
     auto problem = [&](std::string line) {
@@ -458,8 +457,8 @@ int Check(const std::string& argument) {
     return problems == 0 ? ExitOk : ExitProblem;
 }
 
-// The command line parsed and the command run.
-int Run(int argc, char** argv) {
+// The command line parsed and the command run over the file system `fs`.
+int Run(int argc, char** argv, IFileSystem& fs) {
     auto formatter = std::make_shared<HelpFormatter>();
     formatter->usage = {
         {"moriso-doc", "moriso-doc COMMAND [OPTIONS] ARGUMENT"},
@@ -538,10 +537,10 @@ int Run(int argc, char** argv) {
     if (importCommand->parsed() && importCall.file == "-" && importCall.base.empty())
         return usageError("reading standard input needs -o BASE");
     if (exportCommand->parsed())
-        return Export(exportCall);
+        return Export(exportCall, fs);
     if (importCommand->parsed())
-        return Import(importCall);
-    return Check(checkBase);
+        return Import(importCall, fs);
+    return Check(checkBase, fs);
 }
 
 } // namespace
@@ -550,7 +549,7 @@ int Run(int argc, char** argv) {
 // with its message.
 int main(int argc, char** argv) {
     try {
-        return Run(argc, argv);
+        return Run(argc, argv, SystemFileSystem());
     } catch (const std::bad_alloc&) {
         std::fprintf(stderr, "moriso-doc: %s\n", msg::OutOfMemory);
     } catch (const std::exception& e) {

@@ -205,8 +205,7 @@ std::string Soak::Run(std::string_view script) {
     std::remove((base_ + ".Trr").c_str());
     std::remove((base_ + ".Txt").c_str());
     std::remove((base_ + ".DAT").c_str());
-    UseFileSystem use(*fs_);
-    app_ = std::make_unique<MemoryApp>();
+    app_ = std::make_unique<MemoryApp>(*fs_);
     MemoryApp& app = *app_;
     TMain& m = app.main;
     const std::vector<Step> steps = Decode(script);
@@ -262,9 +261,9 @@ std::string Soak::Run(std::string_view script) {
         }
         case Op::Select: {
             app.FocusNoteByUser();
-            const int size = static_cast<int>(m.moNote.Text().size());
-            m.moNote.SetSelStart(s.arg * (size + 1) / 256);
-            m.moNote.SetSelLength(s.arg2 % 64);
+            const int size = static_cast<int>(app.note.Text().size());
+            app.note.SetSelStart(s.arg * (size + 1) / 256);
+            app.note.SetSelLength(s.arg2 % 64);
             break;
         }
         case Op::OutsideClipboard:
@@ -328,12 +327,12 @@ std::string Soak::CheckInvariants() {
         return "heading " + std::to_string(selected) + " is selected";
     if (app.RowOf(selected) < 0)
         return "the selected heading " + std::to_string(selected) + " is not shown";
-    if (!m.moNote.Modified()) {
+    if (!app.note.Modified()) {
         // As the store holds the editor's lines: cut to 255 bytes, and with what
         // a document cannot hold written as the core writes it.
         std::vector<std::string> shown;
-        for (int j = 0; j < m.moNote.LinesCount(); ++j)
-            shown.push_back(sjis::Storable(m.moNote.Line(j)));
+        for (int j = 0; j < app.note.LinesCount(); ++j)
+            shown.push_back(sjis::Storable(app.note.Line(j)));
         if (shown != app.StoredNote(selected))
             return "the unmodified editor differs from the note of heading " +
                    std::to_string(selected);
@@ -342,7 +341,7 @@ std::string Soak::CheckInvariants() {
 }
 
 std::string Soak::CheckSaveReadsBack() {
-    MemoryApp reader;
+    MemoryApp reader(*fs_);
     reader.Run([&] { reader.main.LoadDocument(base_); });
     if (!reader.failures.shown.empty())
         return "the saved set does not load: " + reader.failures.shown.front();

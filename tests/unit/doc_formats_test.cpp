@@ -115,13 +115,13 @@ TEST_P(FormatRoundTrip, RandomJapaneseDocumentsComeBackAsTheSameFiles) {
     const std::string copy = folder / "写";
     for (unsigned seed = 1; seed <= 60; ++seed) {
         std::mt19937 rng(seed);
-        WriteDocumentSet(RandomDocument(rng, GetParam() == Format::Json), original);
-        const DocOutline read = ReadDocumentSet(original);
+        WriteDocumentSet(SystemFileSystem(), RandomDocument(rng, GetParam() == Format::Json), original);
+        const DocOutline read = ReadDocumentSet(SystemFileSystem(), original);
 
         std::vector<Notice> notices;
         const std::string text = Write(GetParam(), read, notices);
         EXPECT_TRUE(notices.empty()) << seed << "\n" << Describe(notices);
-        WriteDocumentSet(ImportHeadings(Read(GetParam(), text), notices), copy);
+        WriteDocumentSet(SystemFileSystem(), ImportHeadings(Read(GetParam(), text), notices), copy);
         EXPECT_TRUE(notices.empty()) << seed << "\n" << Describe(notices);
         ASSERT_EQ(ReadSet(copy), ReadSet(original)) << seed << "\n" << text;
     }
@@ -147,9 +147,9 @@ TEST(JsonRoundTrip, AnyBytesAndCaptionsThatAreNotTheFirstLineComeBack) {
                     {2, "caption", {"first", ""}},
                     {2, "\xFC\xFC", {}},
                     {1, "", {""}}};
-    WriteDocumentSet(doc, original);
+    WriteDocumentSet(SystemFileSystem(), doc, original);
     std::vector<Notice> notices;
-    WriteDocumentSet(ImportHeadings(ReadJson(WriteJson(ReadDocumentSet(original))), notices), copy);
+    WriteDocumentSet(SystemFileSystem(), ImportHeadings(ReadJson(WriteJson(ReadDocumentSet(SystemFileSystem(), original))), notices), copy);
     EXPECT_TRUE(notices.empty()) << Describe(notices);
     EXPECT_EQ(ReadSet(copy), ReadSet(original));
 }
@@ -265,7 +265,7 @@ TEST(Import, WritesThroughTheAtomicSaveSoAFailureKeepsTheOldSet) {
     const std::string base = folder / "set";
     DocOutline old;
     old.headings = {{1, "old", {"old"}}};
-    WriteDocumentSet(old, base);
+    WriteDocumentSet(SystemFileSystem(), old, base);
     const SetBytes before = ReadSet(base);
 
     // The range file, the last one written, cannot be written.
@@ -278,10 +278,7 @@ TEST(Import, WritesThroughTheAtomicSaveSoAFailureKeepsTheOldSet) {
     };
     std::vector<Notice> notices;
     const DocOutline imported = ImportHeadings(ReadMarkdown("# new\n\n## deeper\n"), notices);
-    {
-        UseFileSystem use(fs);
-        EXPECT_ANY_THROW(WriteDocumentSet(imported, base));
-    }
+    EXPECT_ANY_THROW(WriteDocumentSet(fs, imported, base));
     EXPECT_GT(fs.Count(FsCall::Op::Write, ".DAT"), 0);
     EXPECT_EQ(ReadSet(base), before);
     EXPECT_EQ(folder.Entries(), (std::vector<std::string>{"set.DAT", "set.Trr", "set.Txt"}));

@@ -80,27 +80,24 @@ TEST(AtomicSave, AFullDiskAtAnyPointLeavesTheOldSetAndNamesTheStep) {
                                  o + l + 1, o + l + r - 1, o + l + r}) {
         WriteSet(base, oldBytes);
         const std::vector<std::string> entries = folder.Entries();
-        MemoryApp app;
-        Install(app, fresh);
-        app.main.DocModified = 1;
         FaultFileSystem fs;
         fs.diskBytesLeft = left;
-        {
-            UseFileSystem use(fs);
-            app.Run([&] { app.main.SaveDocument(base); });
-        }
+        MemoryApp app(fs);
+        Install(app, fresh);
+        app.main.MarkModified();
+        app.Run([&] { app.main.SaveDocument(base); });
         if (left == o + l + r) {
             EXPECT_TRUE(app.failures.shown.empty());
             EXPECT_EQ(ReadSet(base), newBytes);
-            EXPECT_EQ(app.main.DocModified, 0);
+            EXPECT_EQ(app.main.DocModified(), 0);
             continue;
         }
         const std::string expected = left < o + l ? msg::StreamWriteError : msg::DiskFull;
         EXPECT_EQ(app.failures.shown, (std::vector<std::string>{expected + "。"})) << left;
         EXPECT_EQ(ReadSet(base), oldBytes) << left;
         EXPECT_EQ(folder.Entries(), entries) << left;
-        EXPECT_EQ(app.main.memEdit.Text(), "NewFile") << left;
-        EXPECT_EQ(app.main.DocModified, 1) << left;
+        EXPECT_EQ(app.path.Text(), "NewFile") << left;
+        EXPECT_EQ(app.main.DocModified(), 1) << left;
         // The write that found the disk full was the one of the file the message is for.
         const char* ext = left < o ? ".Trr" : left < o + l ? ".Txt" : ".DAT";
         const auto last = std::find_if(fs.calls.rbegin(), fs.calls.rend(),
@@ -126,15 +123,14 @@ TEST(AtomicSave, AProcessKilledAtAnyCallLeavesTheOldOrTheNewDocument) {
         ASSERT_GE(pid, 0);
         if (pid == 0) {
             int calls = 0;
-            MemoryApp app;
-            Install(app, fresh);
             FaultFileSystem fs;
             fs.before = [&](const FsCall& call) {
                 if (Changes(call.op) && calls++ == killAt)
                     ::raise(SIGKILL);
                 return 0;
             };
-            UseFileSystem use(fs);
+            MemoryApp app(fs);
+            Install(app, fresh);
             try {
                 app.main.SaveDocument(base);
             } catch (...) {
@@ -176,20 +172,17 @@ TEST(AtomicSave, ACommitInterruptedBetweenItsRenamesIsFinishedByTheNextLoad) {
     const std::string base = folder / MemoFolder;
     WriteSet(base, oldBytes);
 
-    MemoryApp app;
-    Install(app, fresh);
-    app.main.DocModified = 1;
     FaultFileSystem fs;
     fs.before = [](const FsCall& call) {
         return call.op == FsCall::Op::Rename && call.path.find(".Txt") != std::string::npos ? -EIO
                                                                                             : 0;
     };
-    {
-        UseFileSystem use(fs);
-        app.Run([&] { app.main.SaveDocument(base); });
-    }
+    MemoryApp app(fs);
+    Install(app, fresh);
+    app.main.MarkModified();
+    app.Run([&] { app.main.SaveDocument(base); });
     EXPECT_EQ(app.failures.shown, (std::vector<std::string>{msg::IoError(EIO) + "。"}));
-    EXPECT_EQ(app.main.DocModified, 1);
+    EXPECT_EQ(app.main.DocModified(), 1);
     // A mixed set on disk, but with its commit marker.
     EXPECT_EQ(ReadBytes(base + ".Trr"), newBytes.outline);
     EXPECT_EQ(ReadBytes(base + ".Txt"), oldBytes.lines);
@@ -210,15 +203,14 @@ TEST(AtomicSave, ASaveFinishesAnInterruptedCommitBeforeItWrites) {
     const std::string base = folder / MemoFolder;
     WriteSet(base, BytesOf(OldDocument));
     {
-        MemoryApp app;
-        Install(app, fresh);
         FaultFileSystem fs;
         fs.before = [](const FsCall& call) {
             return call.op == FsCall::Op::Rename && call.path.find(".DAT") != std::string::npos
                        ? -EIO
                        : 0;
         };
-        UseFileSystem use(fs);
+        MemoryApp app(fs);
+        Install(app, fresh);
         app.Run([&] { app.main.SaveDocument(base); });
         ASSERT_EQ(app.failures.shown.size(), 1u);
     }
@@ -259,13 +251,10 @@ TEST(AtomicSave, TemporariesWithoutACommitMarkerAreIgnored) {
 TEST(AtomicSave, FlushesEveryFileAndTheFolderBeforeTheCommitAndRenamesAfterIt) {
     ScratchFolder folder;
     const std::string base = folder / MemoFolder;
-    MemoryApp app;
-    Install(app, OldDocument);
     FaultFileSystem fs;
-    {
-        UseFileSystem use(fs);
-        app.Run([&] { app.main.SaveDocument(base); });
-    }
+    MemoryApp app(fs);
+    Install(app, OldDocument);
+    app.Run([&] { app.main.SaveDocument(base); });
     ASSERT_TRUE(app.failures.shown.empty());
     std::vector<std::string> order;
     for (const FsCall& c : fs.calls) {
@@ -289,20 +278,18 @@ TEST(AtomicSave, FlushesEveryFileAndTheFolderBeforeTheCommitAndRenamesAfterIt) {
                   "sync folder", "unlink ." + m + ".ID.moriso-commit"}));
 }
 
-// Saves `doc` into `base` through `fs`; the failures shown.
-std::vector<std::string> SaveThrough(IFileSystem& fs, const HeadingList& doc,
-                                     const std::string& base, MemoryApp& app) {
+// Saves `doc` into `base` through the file system `app` was given; the failures shown.
+std::vector<std::string> SaveThrough(const HeadingList& doc, const std::string& base,
+                                     MemoryApp& app) {
     Install(app, doc);
-    app.main.memEdit.SetText("NewFile");
-    app.main.DocModified = 1;
-    UseFileSystem use(fs);
+    app.path.SetText("NewFile");
+    app.main.MarkModified();
     app.Run([&] { app.main.SaveDocument(base); });
     return TakeFailures(app);
 }
 
 HeadingList LoadedFrom(const std::string& base, IFileSystem& fs = SystemFileSystem()) {
-    MemoryApp reader;
-    UseFileSystem use(fs);
+    MemoryApp reader(fs);
     reader.Run([&] { reader.main.LoadDocument(base); });
     EXPECT_TRUE(reader.failures.shown.empty());
     return Snapshot(reader);
@@ -347,29 +334,29 @@ TEST(AtomicSave, ACommitThatCannotBeMadeDurableIsAFailedSaveAndNoSaveWritesBesid
                 }
                 return 0;
             };
-            MemoryApp app;
-            EXPECT_EQ(SaveThrough(fs, Second, base, app),
+            MemoryApp app(fs);
+            EXPECT_EQ(SaveThrough(Second, base, app),
                       (std::vector<std::string>{c.message + "。"}))
                 << what;
-            EXPECT_EQ(app.main.memEdit.Text(), "NewFile") << what;
-            EXPECT_EQ(app.main.DocModified, 1) << what;
+            EXPECT_EQ(app.path.Text(), "NewFile") << what;
+            EXPECT_EQ(app.main.DocModified(), 1) << what;
             EXPECT_EQ(HiddenEntries(folder.Path(), MarkerKind).size(), 1u) << what;
 
             // The next save finishes that commit first; when it cannot, it fails
             // before it writes anything.
             fs.calls.clear();
-            MemoryApp next;
-            const std::vector<std::string> shown = SaveThrough(fs, Third, base, next);
+            MemoryApp next(fs);
+            const std::vector<std::string> shown = SaveThrough(Third, base, next);
             if (failures == 2) {
                 EXPECT_EQ(shown, (std::vector<std::string>{c.message + "。"})) << what;
                 EXPECT_EQ(fs.Count(FsCall::Op::CreateForWriting), 0) << what;
                 EXPECT_EQ(LoadedFrom(base), Second) << what;
-                EXPECT_TRUE(SaveThrough(fs, Third, base, next).empty()) << what;
+                EXPECT_TRUE(SaveThrough(Third, base, next).empty()) << what;
             } else {
                 EXPECT_TRUE(shown.empty()) << what;
             }
             EXPECT_EQ(LoadedFrom(base), Third) << what;
-            EXPECT_EQ(next.main.memEdit.Text(), base) << what;
+            EXPECT_EQ(next.path.Text(), base) << what;
             EXPECT_EQ(HiddenEntries(folder.Path()), std::vector<std::string>{}) << what;
         }
     }
@@ -404,8 +391,8 @@ TEST(AtomicSave, AnUnfinishedCommitOnAFolderThatCannotBeWrittenIsReadAsCommitted
                        ? -EIO
                        : 0;
         };
-        MemoryApp app;
-        ASSERT_EQ(SaveThrough(fs, Second, base, app).size(), 1u);
+        MemoryApp app(fs);
+        ASSERT_EQ(SaveThrough(Second, base, app).size(), 1u);
     }
     const SetBytes onDisk = ReadSet(base);
     const std::vector<std::string> entries = folder.Entries();
@@ -442,8 +429,8 @@ TEST(AtomicSave, KilledAtAnyCallAfterAnUnfinishedCommitItLeavesOneOfTheTwo) {
             fs.before = [](const FsCall& call) {
                 return call.op == FsCall::Op::Unlink && EndsWith(call.path, MarkerKind) ? -EIO : 0;
             };
-            MemoryApp app;
-            ASSERT_EQ(SaveThrough(fs, Second, base, app).size(), 1u);
+            MemoryApp app(fs);
+            ASSERT_EQ(SaveThrough(Second, base, app).size(), 1u);
         }
         const pid_t pid = ::fork();
         ASSERT_GE(pid, 0);
@@ -455,8 +442,8 @@ TEST(AtomicSave, KilledAtAnyCallAfterAnUnfinishedCommitItLeavesOneOfTheTwo) {
                     ::raise(SIGKILL);
                 return 0;
             };
-            MemoryApp app;
-            ::_exit(SaveThrough(fs, Third, base, app).empty() ? 0 : 3);
+            MemoryApp app(fs);
+            ::_exit(SaveThrough(Third, base, app).empty() ? 0 : 3);
         }
         int status = 0;
         ASSERT_EQ(::waitpid(pid, &status, 0), pid);

@@ -33,12 +33,11 @@ struct Watchdog {
 struct BoundedReadTest : ::testing::Test {
     ScratchFolder folder;
     const std::string base = folder / MemoFolder;
-    MemoryApp app;
     FaultFileSystem fs;
+    MemoryApp app{fs};
 
     // Loads `base` through `fs`; the failures shown.
     std::vector<std::string> Load() {
-        UseFileSystem use(fs);
         app.Run([&] { app.main.LoadDocument(base); });
         return TakeFailures(app);
     }
@@ -86,10 +85,10 @@ TEST_F(BoundedReadTest, AMemberThatIsNoRegularFileCannotBeOpened) {
         for (const auto& [kind, make] : kinds) {
             Member(ext, make);
             Install(app, {{1, "kept", {"kept"}}});
-            app.main.memEdit.SetText("NewFile");
+            app.path.SetText("NewFile");
             EXPECT_EQ(Load(), Shown(msg::CannotOpenFile(base + ext))) << ext << " " << kind;
             EXPECT_EQ(Snapshot(app), (HeadingList{{1, "kept", {"kept"}}})) << ext << " " << kind;
-            EXPECT_EQ(app.main.memEdit.Text(), "NewFile");
+            EXPECT_EQ(app.path.Text(), "NewFile");
             EXPECT_EQ(BytesReadOf(ext), 0) << ext << " " << kind;
             std::filesystem::remove(base + ext);
         }
@@ -158,8 +157,8 @@ TEST_F(BoundedReadTest, AddTextRefusesWhatIsNoRegularFile) {
         app.TypeNote("note");
         app.Run(&TMain::mnAddClick);
         EXPECT_EQ(TakeFailures(app), Shown(msg::CannotOpenFile(file))) << file;
-        EXPECT_EQ(app.main.moNote.Text(), "note") << file;
-        app.main.moNote.Clear();
+        EXPECT_EQ(app.note.Text(), "note") << file;
+        app.note.Clear();
     }
 }
 

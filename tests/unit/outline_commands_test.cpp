@@ -55,7 +55,7 @@ struct OutlineCommandsTest : ::testing::Test {
                 main.Doc().olTree.Items(n).ChangeLevelBy(1);
         }
         main.ShowNote();
-        main.DocModified = 0;
+        main.MarkUnmodified();
         app.note.SetFocus();
     }
     // Adds top-level headings with empty notes until the outline holds `count`.
@@ -64,9 +64,7 @@ struct OutlineCommandsTest : ::testing::Test {
             main.Doc().AttachNewRange(static_cast<std::int16_t>(main.Doc().olTree.Add(0, "h")));
     }
     void Select(std::int32_t item) {
-        main.SuppressTreeClick = 1;
-        main.Doc().olTree.SetSelectedItem(item);
-        main.SuppressTreeClick = 0;
+        main.WithTreeClickSuppressed([&] { main.Doc().olTree.SetSelectedItem(item); });
         main.ShowNote();
     }
     std::int32_t Selected() { return main.Doc().olTree.SelectedItem(); }
@@ -97,8 +95,8 @@ TEST_F(OutlineCommandsTest, InsertAboveTheFirstHeadingMakesAndSelectsANewHeading
     EXPECT_EQ(app.note.Text(), "");
     EXPECT_TRUE(app.note.Modified());
     EXPECT_TRUE(app.note.Focused());
-    EXPECT_EQ(main.SuppressTreeClick, 0);
-    EXPECT_EQ(main.DocModified, 1);
+    EXPECT_EQ(main.SuppressTreeClick(), 0);
+    EXPECT_EQ(main.DocModified(), 1);
 }
 
 TEST_F(OutlineCommandsTest, InsertAboveAHeadingWithSubHeadingsLeavesThemBelow) {
@@ -107,16 +105,16 @@ TEST_F(OutlineCommandsTest, InsertAboveAHeadingWithSubHeadingsLeavesThemBelow) {
     app.Run(&TMain::mnInsNodeClick);
     EXPECT_EQ(app.Outline(), "a@1  @1 b@1 b1@2 b2@2 c@1");
     EXPECT_EQ(Selected(), 2);
-    EXPECT_EQ(main.DocModified, 0) << "nothing was pending, so nothing was committed";
+    EXPECT_EQ(main.DocModified(), 0) << "nothing was pending, so nothing was committed";
 }
 
 TEST_F(OutlineCommandsTest, ANewHeadingCountsAsAChangeOnceItsEmptyNoteIsCommitted) {
     Build("a");
     app.Run(&TMain::mnAddNodeClick);
     EXPECT_EQ(app.Caption(2), " ");
-    EXPECT_EQ(main.DocModified, 0);
+    EXPECT_EQ(main.DocModified(), 0);
     app.ClickItem(1);
-    EXPECT_EQ(main.DocModified, 1);
+    EXPECT_EQ(main.DocModified(), 1);
     EXPECT_EQ(app.Caption(2), "") << "committed empty";
     app.ClickItem(2);
     EXPECT_EQ(app.Caption(2), " ") << "shown empty";
@@ -135,7 +133,7 @@ TEST_F(OutlineCommandsTest, AddAtEndGoesBelowTheWholeOutlineAtTheTopLevel) {
     EXPECT_EQ(app.note.Text(), "");
     EXPECT_TRUE(app.note.Modified());
     EXPECT_TRUE(app.note.Focused());
-    EXPECT_EQ(main.SuppressTreeClick, 0);
+    EXPECT_EQ(main.SuppressTreeClick(), 0);
     ExpectEveryHeadingHasARange();
 }
 
@@ -174,7 +172,7 @@ TEST_F(OutlineCommandsTest, ACommandThatFailsLeavesTheEditorVisibleAndClicksHear
         app.note.SetModified(false);
         app.Run(command);
         EXPECT_TRUE(app.note.Visible());
-        EXPECT_EQ(main.SuppressTreeClick, 0);
+        EXPECT_EQ(main.SuppressTreeClick(), 0);
     }
     EXPECT_EQ(app.failures.shown, std::vector<std::string>(2, Shown(msg::OutlineIndexInvalid)));
     EXPECT_EQ(app.note.Text(), "") << "Insert above emptied the editor before it failed";
@@ -186,7 +184,7 @@ TEST_F(OutlineCommandsTest, ACommandThatFailsLeavesTheEditorVisibleAndClicksHear
     EXPECT_EQ(app.note.SelStart(), 5);
     EXPECT_TRUE(app.note.Visible());
     EXPECT_TRUE(app.note.Focused());
-    EXPECT_EQ(main.SuppressTreeClick, 0);
+    EXPECT_EQ(main.SuppressTreeClick(), 0);
 
     // Add at end rebuilds an outline that has lost all its headings.
     app.Run(&TMain::mnAddNodeClick);
@@ -204,7 +202,7 @@ TEST_F(OutlineCommandsTest, DeleteOfTheOnlyHeadingBeeps) {
     EXPECT_EQ(main.Doc().olTree.ItemCount(), 1);
     EXPECT_EQ(app.note.Text(), "text");
     EXPECT_TRUE(app.note.Modified());
-    EXPECT_EQ(main.DocModified, 0);
+    EXPECT_EQ(main.DocModified(), 0);
 }
 
 TEST_F(OutlineCommandsTest, DeleteOfTheOnlyTopLevelHeadingWithSubHeadingsBeeps) {
@@ -214,7 +212,7 @@ TEST_F(OutlineCommandsTest, DeleteOfTheOnlyTopLevelHeadingWithSubHeadingsBeeps) 
     EXPECT_EQ(app.beep.beeps, 1);
     EXPECT_EQ(app.Outline(), "top@1 child@2 grandchild@3");
     EXPECT_EQ(app.note.Text(), "pending");
-    EXPECT_EQ(main.DocModified, 0);
+    EXPECT_EQ(main.DocModified(), 0);
     EXPECT_TRUE(app.failures.shown.empty());
 }
 
@@ -247,7 +245,7 @@ TEST_F(OutlineCommandsTest, DeletePassesTheSelectionOnAndShowsItsNote) {
         EXPECT_EQ(Selected(), c.selectedAfter);
         EXPECT_EQ(app.note.Text(), c.noteAfter);
         EXPECT_EQ(app.note.Focused(), c.focusInEditor);
-        EXPECT_EQ(main.DocModified, 1);
+        EXPECT_EQ(main.DocModified(), 1);
         ExpectEveryHeadingHasARange();
     }
 }
@@ -297,7 +295,7 @@ TEST_F(OutlineCommandsTest, LevelRightIntoACollapsedSiblingSelectsThatSibling) {
     EXPECT_EQ(Selected(), 2);
     EXPECT_EQ(app.note.Text(), "note b\r\n");
     EXPECT_TRUE(app.note.Focused()) << "the OnClick focused the editor";
-    EXPECT_EQ(main.DocModified, 1);
+    EXPECT_EQ(main.DocModified(), 1);
 }
 
 TEST_F(OutlineCommandsTest, LevelRightUnderAnExpandedSiblingKeepsTheHeadingSelected) {
@@ -310,7 +308,7 @@ TEST_F(OutlineCommandsTest, LevelRightUnderAnExpandedSiblingKeepsTheHeadingSelec
     EXPECT_EQ(Selected(), 3);
     EXPECT_EQ(app.note.Text(), "note b\r\n");
     EXPECT_EQ(app.focus.Focused(), MemoryFocus::Control::Path) << "no OnClick, the focus stays";
-    EXPECT_EQ(main.DocModified, 1);
+    EXPECT_EQ(main.DocModified(), 1);
 }
 
 TEST_F(OutlineCommandsTest, LevelRightBelowAParentAtLevel256IsShownAndTheCommandGoesOn) {
@@ -329,7 +327,7 @@ TEST_F(OutlineCommandsTest, LevelRightBelowAParentAtLevel256IsShownAndTheCommand
     EXPECT_EQ(main.Doc().olTree.Items(257).Level(), 256);
     EXPECT_EQ(Selected(), 257);
     EXPECT_EQ(app.beep.beeps, 0);
-    EXPECT_EQ(main.DocModified, 1);
+    EXPECT_EQ(main.DocModified(), 1);
     EXPECT_EQ(app.note.Text(), "note sibling\r\n");
 }
 
@@ -368,7 +366,7 @@ TEST_F(OutlineCommandsTest, CutCopyAndPasteActOnTheEditorWhereverTheFocusIs) {
 
     EXPECT_EQ(app.focus.Focused(), MemoryFocus::Control::Tree);
     EXPECT_EQ(main.Doc().NoteStore->Count(), 0) << "the commands commit nothing";
-    EXPECT_EQ(main.DocModified, 0);
+    EXPECT_EQ(main.DocModified(), 0);
 }
 
 TEST_F(OutlineCommandsTest, CutOrCopyWithNothingSelectedKeepTheClipboard) {
@@ -498,8 +496,8 @@ TEST_F(OutlineCommandsTest, SplitMovesTheTextBeforeTheCaretIntoANewHeadingAbove)
         }
         EXPECT_TRUE(app.note.Visible());
         EXPECT_TRUE(app.note.Focused());
-        EXPECT_EQ(main.SuppressTreeClick, 0);
-        EXPECT_EQ(main.DocModified, 1);
+        EXPECT_EQ(main.SuppressTreeClick(), 0);
+        EXPECT_EQ(main.DocModified(), 1);
         EXPECT_FALSE(visibleWhileOutlineChanged.empty());
         for (bool visible : visibleWhileOutlineChanged)
             EXPECT_FALSE(visible) << "the editor is hidden for the whole split";
@@ -544,7 +542,7 @@ TEST_F(OutlineCommandsTest, AFailedSplitPutsTheSplitHeadingsNoteBackInTheEditor)
         EXPECT_TRUE(app.note.WordWrap());
         EXPECT_TRUE(app.note.Visible());
         EXPECT_TRUE(app.note.Focused());
-        EXPECT_EQ(main.SuppressTreeClick, 0);
+        EXPECT_EQ(main.SuppressTreeClick(), 0);
         ExpectEveryHeadingHasARange();
         for (std::int32_t i = 1; i <= main.Doc().olTree.ItemCount(); ++i)
             EXPECT_LE(app.Range(i).Start + app.Range(i).Count, main.Doc().NoteStore->Count());
@@ -605,7 +603,7 @@ TEST_F(AddTextTest, CancellingTheDialogChangesNothing) {
     EXPECT_EQ(app.note.Text(), "pending");
     EXPECT_TRUE(app.note.Modified());
     EXPECT_EQ(main.Doc().NoteStore->Count(), 0);
-    EXPECT_EQ(main.DocModified, 0);
+    EXPECT_EQ(main.DocModified(), 0);
 }
 
 TEST_F(AddTextTest, TheFilesLinesFollowTheNotesLastLineAndAreCommitted) {
@@ -630,7 +628,7 @@ TEST_F(AddTextTest, TheFilesLinesFollowTheNotesLastLineAndAreCommitted) {
         Build("heading");
         app.note.SetText(c.note);
         const int storeBefore = main.Doc().NoteStore->Count();
-        main.DocModified = 0;
+        main.MarkUnmodified();
         app.focus.SetFocus(MemoryFocus::Control::Path);
         AddText(File("add.txt", c.file));
         ASSERT_TRUE(app.failures.shown.empty());
@@ -641,7 +639,7 @@ TEST_F(AddTextTest, TheFilesLinesFollowTheNotesLastLineAndAreCommitted) {
         EXPECT_EQ(app.Caption(1), c.caption);
         EXPECT_EQ(app.Range(1).Start, storeBefore) << "committed as a fresh copy";
         EXPECT_EQ(app.Range(1).Count, app.note.LinesCount());
-        EXPECT_EQ(main.DocModified, 1);
+        EXPECT_EQ(main.DocModified(), 1);
     }
 }
 

@@ -272,8 +272,8 @@ private:
                        std::to_string(now.view.selLength) + ", expected heading " +
                        std::to_string(view.selected) + " caret " +
                        std::to_string(view.selStart) + "+" + std::to_string(view.selLength);
-            if (main.DocModified != (after == clean_ ? 0 : 1))
-                return "modified mark " + std::to_string(main.DocModified) + " at step " +
+            if (main.DocModified() != (after == clean_ ? 0 : 1))
+                return "modified mark " + std::to_string(main.DocModified()) + " at step " +
                        std::to_string(after) + ", saved at " + std::to_string(clean_);
             states_[after].view = now.view;
             safe_ = now.view;

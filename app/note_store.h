@@ -1,0 +1,20 @@
+#pragma once
+// The note store: the outline's entries of the binding table.
+
+#include "app/event_binding.h"
+#include "app/main.h"
+
+#include <array>
+
+namespace moriso::bindings {
+
+inline constexpr std::array<Binding, 3> NoteStoreBindings{{
+    {Tree, Event::Enter, &TMain::olTreeEnter},
+    // A press or key that selects while the outline has the focus commits the
+    // editor as the enter does: menu commands such as Paste change the note without
+    // the editor having the focus, and the click that follows loads another note.
+    {Tree, Event::Selecting, &TMain::olTreeEnter},
+    {Tree, Event::Click, &TMain::olTreeClick},
+}};
+
+} // namespace moriso::bindings
