@@ -201,6 +201,7 @@ private:
     void EndTypingRun();
     // The editor's state as the next run of typing starts from it.
     void ResetTypingBase();
+    const std::vector<std::string>& BaseLines();
     void NewHistory();
 
     Document doc_;
@@ -211,9 +212,13 @@ private:
     std::optional<UndoStep> step_;
     // Inside a command's step, or inside undo or redo: changes are not typing.
     bool inStep_ = false;
+    // The note as the run starts from it: `lines`, or while `stored` the lines
+    // of `item` in the store, which the editor showed unmodified then (read only
+    // once a run needs them, so that showing a note copies it no further).
     struct TypingBase {
         std::uint64_t edits = 0;
         std::int32_t item = 0;
+        bool stored = false;
         std::vector<std::string> lines;
         std::string caption;
         int selStart = 0;

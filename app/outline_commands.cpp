@@ -251,6 +251,31 @@ void TMain::mnAddClick() {
     RunStep([this] { AddText(); });
 }
 
+namespace {
+
+// Heading `index`'s note as the store holds it after Add text appended `added`
+// to `before`: as a rule exactly `before` and then `added`, whose lines are then
+// moved rather than copied, since a file can be large.
+std::vector<std::string> StoredAfterAdding(Document& doc, std::int32_t index,
+                                           const std::vector<std::string>& before,
+                                           TStringList& added) {
+    const NoteRange& range = doc.RangeOf(index);
+    const auto kept = static_cast<int>(before.size());
+    bool joined = range.Count == kept + added.Count();
+    for (int j = 0; joined && j < range.Count; ++j)
+        joined = doc.NoteStore->Strings(range.Start + j) ==
+                 (j < kept ? before[static_cast<std::size_t>(j)] : added.Strings(j - kept));
+    if (!joined)
+        return doc.NoteLines(index);
+    std::vector<std::string> after = before;
+    after.reserve(before.size() + static_cast<std::size_t>(added.Count()));
+    for (int j = 0; j < added.Count(); ++j)
+        after.push_back(added.Extract(j));
+    return after;
+}
+
+} // namespace
+
 void TMain::AddText() {
     dlOpen.SetFilter(AddTextFilter);
     if (!dlOpen.Execute())
@@ -273,8 +298,8 @@ void TMain::AddText() {
         }
         moNote.SetModified(true);
         CommitNote(doc_.olTree.SelectedItem());
-        Record(NoteEdit::Between(selected, linesBefore, doc_.NoteLines(selected), captionBefore,
-                                 doc_.olTree.Items(selected).Text()));
+        Record(NoteEdit::Between(selected, linesBefore, StoredAfterAdding(doc_, selected, linesBefore, lines),
+                                 captionBefore, doc_.olTree.Items(selected).Text()));
         FocusNote();
     } catch (...) {
         moNote.SetFocus();
