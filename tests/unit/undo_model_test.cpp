@@ -20,6 +20,7 @@
 #include <sstream>
 #include <unistd.h>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace moriso {
@@ -46,9 +47,11 @@ enum class Kind {
 };
 
 struct Action {
+    Action(Kind k, int first = 0, int second = 0, std::string note = {})
+        : kind(k), a(first), b(second), text(std::move(note)) {}
     Kind kind;
-    int a = 0;
-    int b = 0;
+    int a;
+    int b;
     std::string text;
 };
 
