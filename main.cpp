@@ -57,6 +57,7 @@ int Run(int argc, char** argv) {
     // it keeps argc and the strings for its whole life.
     std::vector<std::string> toolkitStrings = line.toolkitArguments;
     std::vector<char*> toolkitArgv;
+    toolkitArgv.reserve(toolkitStrings.size() + 1);
     for (std::string& argument : toolkitStrings)
         toolkitArgv.push_back(argument.data());
     toolkitArgv.push_back(nullptr);

@@ -72,9 +72,9 @@ void SyncFolder(const std::string& folder) {
     ::close(dir);
 }
 
-std::string WriteChecked(Format format, const DocOutline& doc) {
+std::string WriteChecked(const Format& format, const DocOutline& doc) {
     std::vector<Notice> notices;
-    std::string text = Write(format, doc, notices);
+    std::string text = format.Write(doc, notices);
     Check(notices.empty(), "no notices");
     return text;
 }
@@ -95,11 +95,10 @@ int main(int argc, char** argv) {
     static const char* const extensions[] = {".Trr", ".Txt", ".DAT"};
 
     std::printf("%d headings, %d note lines, median of %d rounds\n", Headings, NoteLines, rounds);
-    const struct {
-        Format format;
-        const char* name;
-    } formats[] = {{Format::Json, "json"}, {Format::Opml, "opml"}, {Format::Markdown, "markdown"}};
-    for (const auto& [format, name] : formats) {
+    for (const Format* each : Formats()) {
+        const Format& format = *each;
+        const std::string nameText(format.Name());
+        const char* const name = nameText.c_str();
         const std::string file = (folder / (std::string("export.") + name)).string();
         const std::string plainFile = (folder / (std::string("plain.") + name)).string();
         std::vector<double> exportMs, plainExportMs, importMs, plainImportMs;
@@ -120,7 +119,8 @@ int main(int argc, char** argv) {
             }));
             importMs.push_back(TimeMs([&] {
                 std::vector<Notice> notices;
-                WriteDocumentSet(moriso::SystemFileSystem(), ImportHeadings(Read(format, ReadFile(file)), notices), copy);
+                WriteDocumentSet(moriso::SystemFileSystem(),
+                                 ImportHeadings(format.Read(ReadFile(file)), notices), copy);
                 Check(notices.empty(), "no notices on import");
             }));
             plainImportMs.push_back(TimeMs([&] {

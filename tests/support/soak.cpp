@@ -1,7 +1,6 @@
 #include "support/soak.h"
 
 #include "app/guard.h"
-#include "platform/sjis.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -112,6 +111,15 @@ std::vector<Step> Decode(std::string_view script) {
         steps.push_back(std::move(s));
     }
     return steps;
+}
+
+// A line as a document holds it: NUL and Ctrl+Z, which no document can hold,
+// as "?". Written out here rather than taken from the program, so that the
+// check finds a fault in the program's rule.
+std::string AsStored(std::string line) {
+    std::replace(line.begin(), line.end(), '\0', '?');
+    std::replace(line.begin(), line.end(), '\x1A', '?');
+    return line;
 }
 
 std::string Printable(const std::string& text) {
@@ -329,10 +337,10 @@ std::string Soak::CheckInvariants() {
         return "the selected heading " + std::to_string(selected) + " is not shown";
     if (!app.note.Modified()) {
         // As the store holds the editor's lines: cut to 255 bytes, and with what
-        // a document cannot hold written as the core writes it.
+        // a document cannot hold written as "?".
         std::vector<std::string> shown;
         for (int j = 0; j < app.note.LinesCount(); ++j)
-            shown.push_back(sjis::Storable(app.note.Line(j)));
+            shown.push_back(AsStored(app.note.Line(j)));
         if (shown != app.StoredNote(selected))
             return "the unmodified editor differs from the note of heading " +
                    std::to_string(selected);

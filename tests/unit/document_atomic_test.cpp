@@ -1,6 +1,7 @@
 // Saving replaces the set as a whole: a disk that fills up at any byte, a
-// process killed at any file-system call, a commit interrupted between its
-// renames, and temporaries left behind without a commit.
+// process killed at any file-system call, a power cut while a failed commit is
+// undone, a commit interrupted between its renames, and temporaries left behind
+// without a commit.
 
 #include "document_test_support.h"
 
@@ -11,6 +12,8 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <map>
+#include <set>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -359,6 +362,146 @@ TEST(AtomicSave, ACommitThatCannotBeMadeDurableIsAFailedSaveAndNoSaveWritesBesid
             EXPECT_EQ(next.path.Text(), base) << what;
             EXPECT_EQ(HiddenEntries(folder.Path()), std::vector<std::string>{}) << what;
         }
+    }
+}
+
+// What a power cut may leave of the entries that calls create and remove in one
+// folder: each entry as it was at any moment since the folder was last flushed,
+// each independently of the others (the file system promises no order between
+// entries that were not flushed).
+class PowerCut {
+public:
+    // A moment at which the power may go: before the next call, or after the last.
+    void Moment() { moments_.insert(since_); }
+    // `call` went through.
+    void Apply(const FsCall& call) {
+        if (call.op == FsCall::Op::SyncFolder) {
+            for (auto& [path, states] : since_)
+                states = {now_[path]};
+        } else if (call.op == FsCall::Op::CreateForWriting) {
+            Set(call.path, true);
+        } else if (call.op == FsCall::Op::Unlink) {
+            Set(call.path, false);
+        }
+    }
+    // Every set of these entries that a cut at one of the moments can leave.
+    std::set<std::set<std::string>> Outcomes() const {
+        std::set<std::set<std::string>> out;
+        for (const auto& moment : moments_) {
+            std::vector<std::set<std::string>> partial{{}};
+            for (const auto& [path, states] : moment) {
+                std::vector<std::set<std::string>> next;
+                for (const std::set<std::string>& found : partial) {
+                    for (const bool exists : states) {
+                        next.push_back(found);
+                        if (exists)
+                            next.back().insert(path);
+                    }
+                }
+                partial = std::move(next);
+            }
+            out.insert(partial.begin(), partial.end());
+        }
+        return out;
+    }
+
+private:
+    void Set(const std::string& path, bool exists) {
+        // An entry seen first here was not there at the last flush.
+        if (now_.emplace(path, exists).second)
+            since_[path] = {false};
+        now_[path] = exists;
+        since_[path].insert(exists);
+    }
+    std::map<std::string, bool> now_;
+    std::map<std::string, std::set<bool>> since_;
+    std::set<std::map<std::string, std::set<bool>>> moments_;
+};
+
+TEST(AtomicSave, ASaveWhoseCommitMarkerCannotBeFinishedFailsAndLeavesTheOldDocument) {
+    // The marker is created, then its close or the folder flush after it fails:
+    // once, or with every folder flush failing from then on.
+    struct Case {
+        const char* name;
+        FsCall::Op op;
+        bool lasting;
+    };
+    const Case cases[] = {
+        {"the marker's close", FsCall::Op::Close, false},
+        {"the marker's close, then every folder flush", FsCall::Op::Close, true},
+        {"the folder flush after the marker", FsCall::Op::SyncFolder, false},
+        {"every folder flush from the marker on", FsCall::Op::SyncFolder, true},
+    };
+    const SetBytes oldBytes = BytesOf(OldDocument), newBytes = BytesOf(Second);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScratchFolder folder;
+        const std::string base = folder / MemoFolder;
+        WriteSet(base, oldBytes);
+        PowerCut cut;
+        bool markerMade = false, failed = false;
+        FaultFileSystem fs;
+        fs.before = [&](const FsCall& call) {
+            cut.Moment();
+            const bool marker = EndsWith(call.path, MarkerKind);
+            markerMade = markerMade || (call.op == FsCall::Op::CreateForWriting && marker);
+            int rc = 0;
+            if (markerMade && !failed && call.op == c.op &&
+                (c.op == FsCall::Op::SyncFolder || marker)) {
+                failed = true;
+                rc = -EIO;
+            } else if (failed && c.lasting && call.op == FsCall::Op::SyncFolder) {
+                rc = -EIO;
+            }
+            if (rc == 0)
+                cut.Apply(call);
+            return rc;
+        };
+        MemoryApp app(fs);
+        EXPECT_EQ(SaveThrough(Second, base, app),
+                  (std::vector<std::string>{std::string(msg::StreamWriteError) + "。"}));
+        cut.Moment();
+        ASSERT_TRUE(failed);
+        ASSERT_EQ(fs.Count(FsCall::Op::Rename), 0) << "the failure comes before the renames";
+        EXPECT_EQ(app.path.Text(), "NewFile");
+        EXPECT_EQ(app.main.DocModified(), 1);
+        EXPECT_EQ(ReadSet(base), oldBytes);
+        EXPECT_EQ(HiddenEntries(folder.Path(), MarkerKind), std::vector<std::string>{});
+        if (!c.lasting) {
+            EXPECT_EQ(HiddenEntries(folder.Path()), std::vector<std::string>{});
+        }
+        EXPECT_EQ(LoadedFrom(base), OldDocument);
+
+        // A power cut at any moment of that save: the set holds the old document
+        // or the new one, never a mix of the two.
+        int run = 0;
+        for (const std::set<std::string>& found : cut.Outcomes()) {
+            const std::string at = folder / ("cut" + std::to_string(run++));
+            std::filesystem::create_directory(at);
+            const std::string cutBase = at + "/" + MemoFolder;
+            WriteSet(cutBase, oldBytes);
+            std::string listed;
+            for (const std::string& path : found) {
+                const std::string name = NameOf(path);
+                listed += " " + WithoutSaveIds(name);
+                // A temporary holds its file of the new set; the marker is empty.
+                std::string bytes;
+                for (const auto& [ext, file] : {std::pair{".Trr.", &newBytes.outline},
+                                                {".Txt.", &newBytes.lines},
+                                                {".DAT.", &newBytes.ranges}})
+                    if (name.find(ext) != std::string::npos)
+                        bytes = *file;
+                WriteBytes(at + "/" + name, bytes);
+            }
+            const HeadingList loaded = LoadedFrom(cutBase);
+            EXPECT_TRUE(loaded == OldDocument || loaded == Second) << "found:" << listed;
+        }
+
+        // The next save replaces the set and leaves nothing beside it.
+        MemoryApp next;
+        EXPECT_TRUE(SaveThrough(Third, base, next).empty());
+        EXPECT_EQ(LoadedFrom(base), Third);
+        EXPECT_EQ(HiddenEntries(folder.Path()), std::vector<std::string>{});
     }
 }
 

@@ -418,4 +418,32 @@ TEST_F(DocumentCommandsTest, TheCommandLineOpensABasePathOrAnyFileOfTheSet) {
     EXPECT_EQ(Snapshot(window), Fresh);
 }
 
+TEST_F(DocumentCommandsTest, TheCommandLineKeepsADotInTheBaseName) {
+    // "v1.2" is a set of its own beside "v1": only a set's own extensions end a name.
+    const std::string v1 = folder / "v1";
+    const std::string v12 = folder / "v1.2";
+    WriteSet(v1, {"one\r\n", "one\r\n", Records({{0, 1}})});
+    WriteSet(v12, {"two\r\n", "two\r\n", Records({{0, 1}})});
+    const HeadingList one = {{1, "one", {"one"}}};
+    const HeadingList two = {{1, "two", {"two"}}};
+    struct Case {
+        std::string argument;
+        std::string name;
+        HeadingList document;
+    };
+    for (const Case& c : std::vector<Case>{{v1, v1, one},
+                                           {v1 + ".Trr", v1, one},
+                                           {v12, v12, two},
+                                           {v12 + ".Trr", v12, two},
+                                           {v12 + ".txt", v12, two},
+                                           {v12 + ".DAT", v12, two}}) {
+        SCOPED_TRACE(c.argument);
+        MemoryApp window;
+        window.Run([&] { window.main.OpenFromCommandLine(c.argument); });
+        EXPECT_TRUE(window.failures.shown.empty());
+        EXPECT_EQ(window.path.Text(), c.name);
+        EXPECT_EQ(Snapshot(window), c.document);
+    }
+}
+
 } // namespace
