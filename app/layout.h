@@ -68,7 +68,7 @@ struct Menu {
     int count;
 };
 
-inline constexpr std::array<MenuItem, 23> MenuItems{{
+inline constexpr std::array<MenuItem, 27> MenuItems{{
     {"mnNew", "新規作成(&N)", "Ctrl+N"},
     {"mnOpen", "開く(&O)", "Ctrl+O"},
     {"mnSave", "上書き保存(&S)", "Ctrl+S"},
@@ -79,7 +79,7 @@ inline constexpr std::array<MenuItem, 23> MenuItems{{
     {"mnExit", "終了(&X)", ""},
     {"mnUndo", "元に戻す(&U)", "Ctrl+Z"},
     {"mnRedo", "やり直し(&R)", "Ctrl+Y", "Ctrl+Shift+Z"},
-    {"mnKey5", "-", ""},
+    {"mnKey6", "-", ""},
     {"mnInsNode", "上に挿入(&I)", ""},
     {"mnAddNode", "末尾に追加(&A)", ""},
     {"mnDel", "削除(&D)", "Ctrl+Del"},
@@ -89,6 +89,10 @@ inline constexpr std::array<MenuItem, 23> MenuItems{{
     {"mnPaste", "貼り付け(&P)", "Ctrl+V"},
     {"mnKey4", "-", ""},
     {"mnSplit", "分割(&S)", ""},
+    {"mnKey5", "-", ""},
+    {"mnFind", "検索(&F)", "Ctrl+F"},
+    {"mnFindNext", "次を検索(&N)", "F3"},
+    {"mnFindPrev", "前を検索", "Shift+F3"},
     {"mnLevelDown", "レベルを右へ(&R)", ""},
     {"KH1", "ヘルプ(&H)", ""},
     {"K1", "バージョン情報", ""},
@@ -96,9 +100,9 @@ inline constexpr std::array<MenuItem, 23> MenuItems{{
 
 inline constexpr std::array<Menu, 4> Menus{{
     {"mmFile", "ファイル(&F)", 0, 8},
-    {"mmEdit", "編集(&E)", 8, 12},
-    {"mmShow", "表示(&V)", 20, 1},
-    {"mmHelp", "ヘルプ(&H)", 21, 2},
+    {"mmEdit", "編集(&E)", 8, 16},
+    {"mmShow", "表示(&V)", 24, 1},
+    {"mmHelp", "ヘルプ(&H)", 25, 2},
 }};
 
 } // namespace moriso::layout
