@@ -11,6 +11,11 @@ namespace moriso {
 namespace {
 
 constexpr const char* NewHeadingCaption = " ";
+// Why a command was refused, as the window tells it besides the beep.
+constexpr const char* RefusedFull = "見出しは 32767 個までのため、これ以上増やせません";
+constexpr const char* RefusedLastHeading =
+    "文書には見出しが一つは要るため、この見出しは削除できません";
+constexpr const char* RefusedLevel = "上に同じレベルの見出しがないため、レベルを右へ移せません";
 constexpr const char* AddTextFilter = "すべてのファイル(*.*)|*.*";
 
 bool IsOnlyTopLevelHeading(TOutlineNode& node) {
@@ -53,7 +58,7 @@ template <class Steps> void TMain::WithEditorRestored(Steps steps) {
 bool TMain::RefusedAtHeadingLimit() {
     if (doc_.olTree.ItemCount() < MaxHeadings)
         return false;
-    beep.Beep();
+    beep.Refuse(RefusedFull);
     return true;
 }
 
@@ -94,7 +99,7 @@ void TMain::mnAddNodeClick() {
 
 void TMain::mnDelClick() {
     if (doc_.olTree.ItemCount() == 1) {
-        beep.Beep();
+        beep.Refuse(RefusedLastHeading);
         return;
     }
     const std::int32_t selected = doc_.olTree.SelectedItem();
@@ -102,7 +107,7 @@ void TMain::mnDelClick() {
     // Deleting the only top-level heading would leave no heading at all, and every
     // command needs a selected heading.
     if (IsOnlyTopLevelHeading(heading)) {
-        beep.Beep();
+        beep.Refuse(RefusedLastHeading);
         return;
     }
     RunStep([this, selected, &heading] {
@@ -148,7 +153,7 @@ void TMain::mnLevelDownClick() {
             MarkModified();
             ShowNote();
         } catch (const EOutlineError&) {
-            beep.Beep();
+            beep.Refuse(RefusedLevel);
         }
     });
 }
