@@ -65,7 +65,7 @@ std::string TMain::PendingCaption() {
         return doc_.olTree.Items(doc_.olTree.SelectedItem()).Text();
     // The caption a commit gives: the first line stored, the first piece of a
     // long one.
-    const std::string first = sjis::Storable(moNote.Line(0));
+    std::string first = sjis::Storable(moNote.Line(0));
     if (first.size() <= sjis::MaxLineBytes)
         return first;
     std::string caption;
