@@ -17,6 +17,7 @@
 #include "app/note_store.h"
 #include "app/outline_commands.h"
 #include "app/splitter.h"
+#include "app/undo_commands.h"
 
 #include <algorithm>
 #include <array>
@@ -40,8 +41,9 @@ constexpr std::array<Binding, (N + ...)> Join(const std::array<Binding, N>&... g
 }
 
 inline constexpr auto Table = Join(MainFormBindings, DocumentCommandBindings, NoteStoreBindings,
-                                   SplitterBindings, OutlineCommandBindings, HelpBindings,
-                                   AboutBoxBindings, FindBindings);
+                                   SplitterBindings, OutlineCommandBindings,
+                                   UndoCommandBindings, HelpBindings, AboutBoxBindings,
+                                   FindBindings);
 
 // The position in Table of `source`'s `event`, -1 when the table names none.
 constexpr int IndexOf(std::string_view source, Event event) {
@@ -75,6 +77,7 @@ constexpr bool ShapeFits(const Binding& binding) {
                 std::string_view(binding.source) == AboutOk);
     case Event::Enter:
     case Event::Selecting:
+    case Event::Idle:
         return std::holds_alternative<Command>(binding.handler);
     case Event::CloseQuery:
         return std::holds_alternative<CloseQuery>(binding.handler);

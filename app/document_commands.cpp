@@ -109,6 +109,7 @@ void TMain::OpenSet(const std::string& base) {
 void TMain::ResetToNewDocument() {
     ClearDocument();
     StartNewDocument();
+    NewHistory();
     FocusNote();
 }
 

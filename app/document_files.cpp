@@ -42,7 +42,9 @@ void TMain::SaveDocument(const std::string& basePath) {
     MarkUnmodified();
     TakeStamps(basePath);
     Remember(basePath);
+    history_.MarkClean();
     FocusNote();
+    EndTypingRun();
 }
 
 void TMain::ReadDocumentAside(const std::string& basePath, Document& loaded,
@@ -60,6 +62,7 @@ void TMain::ShowLoadedDocument(const std::string& basePath, Document& loaded,
     TakeStamps(basePath);
     if (const std::optional<DocumentView> view = DocumentViews(settings).Find(basePath))
         ApplyView(view->expanded, view->selected);
+    NewHistory();
     ShowNote();
     Remember(basePath);
     FocusNote();

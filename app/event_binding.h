@@ -39,7 +39,8 @@ enum class Event {
     MouseMove,
     MouseUp,
     Change, // a field's text or option changed; for pnFind, the document it searches
-    Select  // a row of a list clicked or stepped to
+    Select, // a row of a list clicked or stepped to
+    Idle    // the note editor's safe point (TMemo::OnIdle)
 };
 
 struct Binding {
@@ -52,6 +53,7 @@ inline constexpr const char* MainForm = "Main";
 inline constexpr const char* Tree = "olTree";
 inline constexpr const char* OutlinePanel = "pnOutline";
 inline constexpr const char* AboutOk = "OKButton";
+inline constexpr const char* Note = "moNote";
 // The find bar: the panel, its field and option, its buttons and its results list.
 inline constexpr const char* FindPanel = "pnFind";
 inline constexpr const char* FindField = "edFind";

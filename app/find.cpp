@@ -116,6 +116,8 @@ void TMain::GoToMatch(int index) {
         moNote.SetSelLength(static_cast<int>(span.length));
     }
     findShown_ = {tree.SelectedItem(), moNote.SelStart(), moNote.SelLength()};
+    // The caret moved: a run of typing ends here, and the next begins at the match.
+    EndTypingRun();
     if (barHadFocus)
         findBar.KeepFocus();
 }

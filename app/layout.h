@@ -59,6 +59,7 @@ struct MenuItem {
     const char* name;
     const char* caption;  // "&" marks the access key; "-" is a separator
     const char* shortcut; // in QKeySequence's portable text form; "" for none
+    const char* alternate = ""; // a second shortcut, in the same form
 };
 struct Menu {
     const char* name;
@@ -67,7 +68,7 @@ struct Menu {
     int count;
 };
 
-inline constexpr std::array<MenuItem, 25> MenuItems{{
+inline constexpr std::array<MenuItem, 28> MenuItems{{
     {"mnNew", "新規作成(&N)", "Ctrl+N"},
     {"mnOpen", "開く(&O)", "Ctrl+O"},
     {"mnSave", "上書き保存(&S)", "Ctrl+S"},
@@ -76,6 +77,9 @@ inline constexpr std::array<MenuItem, 25> MenuItems{{
     {"mnAdd", "テキストの追加(&T)", "Ctrl+A"},
     {"mnKei2", "-", ""},
     {"mnExit", "終了(&X)", ""},
+    {"mnUndo", "元に戻す(&U)", "Ctrl+Z"},
+    {"mnRedo", "やり直し(&R)", "Ctrl+Y", "Ctrl+Shift+Z"},
+    {"mnKey6", "-", ""},
     {"mnInsNode", "上に挿入(&I)", ""},
     {"mnAddNode", "末尾に追加(&A)", ""},
     {"mnDel", "削除(&D)", "Ctrl+Del"},
@@ -98,9 +102,9 @@ inline constexpr std::array<MenuItem, 25> MenuItems{{
 
 inline constexpr std::array<Menu, 4> Menus{{
     {"mmFile", "ファイル(&F)", 0, 8},
-    {"mmEdit", "編集(&E)", 8, 13},
-    {"mmShow", "表示(&V)", 21, 2},
-    {"mmHelp", "ヘルプ(&H)", 23, 2},
+    {"mmEdit", "編集(&E)", 8, 16},
+    {"mmShow", "表示(&V)", 24, 2},
+    {"mmHelp", "ヘルプ(&H)", 26, 2},
 }};
 
 } // namespace moriso::layout

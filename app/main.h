@@ -7,6 +7,7 @@
 // grouped below by subsystem, each named for its file app/NAME.cpp; the header
 // app/NAME.h of a subsystem with handlers holds its group of the binding table.
 
+#include "app/undo_history.h"
 #include "document/document.h"
 #include "files/recovery_file.h"
 #include "files/set_stamps.h"
@@ -19,6 +20,8 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -145,6 +148,45 @@ public:
     void mnSplitClick();
     void mnAddClick();
 
+    // Undo and redo (undo_commands). Both beep when there is nothing to take
+    // back or make again; one that would take the document past its limits is
+    // refused with a message and changes nothing.
+    void mnUndoClick();
+    void mnRedoClick();
+    // The editor's safe point: the caret moved without typing, or typing paused.
+    // It ends a run of typing, which becomes one undo step.
+    void moNoteIdle();
+
+    // How a command joins the undo history: BeginStep ends a run of typing and
+    // notes the view; the command records what it changes with Record; EndStep
+    // makes those items one step (none: no step) and notes the view after.
+    // RunStep does all three around `body`, also when it fails: what a failed
+    // command changed stays undoable, and a failed command's changes to the
+    // editor that it did not record are left to the run of typing that follows.
+    void BeginStep();
+    void Record(std::unique_ptr<UndoItem> item);
+    void EndStep(bool failed = false);
+    template <class Body> void RunStep(Body body);
+    // The selected heading's note as a commit would store it now, and its caption
+    // as a save would write it.
+    std::vector<std::string> EditorLines() const;
+    std::string PendingCaption();
+    // Heading `index`'s subtree as a save would write it now: the editor's text
+    // for the selected heading when it has uncommitted edits.
+    SubtreeCopy CopyAsSaved(std::int32_t index);
+
+    const UndoHistory& History() const { return history_; }
+    // Steps that undo can take back now, an unfinished run of typing counted as
+    // the step it will become. Changes nothing.
+    std::size_t UndoableSteps();
+    // The three files SaveDocument would write now, without changing anything:
+    // no commit, no compaction, no end to a run of typing.
+    struct SavedFiles {
+        std::string outline, lines, ranges;
+        bool operator==(const SavedFiles&) const = default;
+    };
+    SavedFiles FilesAsSaved();
+
     // The document file set (document_files).
     void SaveDocument(const std::string& basePath);
     void LoadDocument(const std::string& basePath);
@@ -247,6 +289,21 @@ private:
     void Remember(const std::string& basePath);
     void KeepView();
     void ApplyView(const std::vector<std::int32_t>& expanded, std::int32_t selected);
+    void Split();
+    void AddText();
+    // The note store's steps (note_store).
+    void ShowNoteOf(bool keepCaption);
+    // Undo's steps (undo_commands).
+    UndoView CurrentView();
+    void ShowView(const UndoView& view);
+    void ApplyStep(bool undo);
+    // Ends a run of typing: what the editor's text changed since the last safe
+    // point becomes one step.
+    void EndTypingRun();
+    // The editor's state as the next run of typing starts from it.
+    void ResetTypingBase();
+    const std::vector<std::string>& BaseLines();
+    void NewHistory();
 
     Document doc_;
     std::int16_t dragging_ = 0;
@@ -270,6 +327,22 @@ private:
         int selStart = -1;
         int selLength = 0;
     } findShown_;
+    UndoHistory history_;
+    std::optional<UndoStep> step_;
+    // Inside a command's step, or inside undo or redo: changes are not typing.
+    bool inStep_ = false;
+    // The note as the run starts from it: `lines`, or while `stored` the lines
+    // of `item` in the store, which the editor showed unmodified then (read only
+    // once a run needs them, so that showing a note copies it no further).
+    struct TypingBase {
+        std::uint64_t edits = 0;
+        std::int32_t item = 0;
+        bool stored = false;
+        std::vector<std::string> lines;
+        std::string caption;
+        int selStart = 0;
+        int selLength = 0;
+    } base_;
 };
 
 template <class Steps> void TMain::WithTreeClickSuppressed(Steps&& steps) {
@@ -281,6 +354,17 @@ template <class Steps> void TMain::WithTreeClickSuppressed(Steps&& steps) {
         throw;
     }
     suppressTreeClick_ = 0;
+}
+
+template <class Body> void TMain::RunStep(Body body) {
+    BeginStep();
+    try {
+        body();
+    } catch (...) {
+        EndStep(true);
+        throw;
+    }
+    EndStep();
 }
 
 } // namespace moriso

@@ -18,6 +18,7 @@ TMain::~TMain() {
 void TMain::FormCreate() {
     doc_.NoteStore = std::make_unique<TStringList>();
     StartNewDocument();
+    NewHistory();
 }
 
 void TMain::FormDestroy() {

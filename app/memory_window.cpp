@@ -11,6 +11,7 @@ MemoryWindow::MemoryWindow(IFileSystem& files)
     outlinePanel.SetWidth(layout::OutlineWidth);
     focus.onTreeEnter = [this] { main.Doc().olTree.Enter(); };
     window.closeQuery = [this] { return events.CloseQuery(); };
+    note.OnIdle = [this] { events.NoteIdle(); };
     events.Create();
 }
 
@@ -18,6 +19,7 @@ MemoryWindow::~MemoryWindow() {
     events.Destroy();
     focus.onTreeEnter = nullptr;
     window.closeQuery = nullptr;
+    note.OnIdle = nullptr;
 }
 
 } // namespace moriso

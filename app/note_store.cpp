@@ -59,6 +59,28 @@ StoredNote ReadStoredNote(const TMemo& memo) {
 
 } // namespace
 
+std::vector<std::string> TMain::EditorLines() const {
+    return ReadStoredNote(moNote).lines;
+}
+
+std::string TMain::PendingCaption() {
+    if (!moNote.Modified())
+        return doc_.olTree.Items(doc_.olTree.SelectedItem()).Text();
+    // The caption a commit gives: the first line stored, the first piece of a
+    // long one.
+    std::string first = sjis::Storable(moNote.Line(0));
+    if (first.size() <= sjis::MaxLineBytes)
+        return first;
+    std::string caption;
+    bool taken = false;
+    sjis::ForEachPiece(first, [&](std::string_view piece) {
+        if (!taken)
+            caption = piece;
+        taken = true;
+    });
+    return caption;
+}
+
 void TMain::RefuseUnlessNoteFits(long long lines) {
     if (lines > TStringList::MaxCount ||
         doc_.LiveLinesExcept(doc_.olTree.SelectedItem()) + lines > TStringList::MaxCount)
@@ -66,6 +88,7 @@ void TMain::RefuseUnlessNoteFits(long long lines) {
 }
 
 void TMain::CommitNote(std::int32_t index) {
+    EndTypingRun();
     if (!moNote.Modified())
         return;
     TOutlineNode& heading = doc_.olTree.Items(index);
@@ -118,17 +141,39 @@ void TMain::CommitNote(std::int32_t index) {
     MarkModified();
     if (splitInto > 0)
         moNote.Notify(msg::LongLinesSplit(splitInto));
+    // The note now in the store is the one the run of typing ended with.
+    if (!inStep_) {
+        base_.edits = moNote.EditCount();
+        base_.selStart = moNote.SelStart();
+        base_.selLength = moNote.SelLength();
+    }
 }
 
 void TMain::ShowNote() {
+    ShowNoteOf(false);
+}
+
+void TMain::ShowNoteOf(bool keepCaption) {
     TStringList lines;
     moNote.SetWordWrap(false);
     moNote.Clear();
     try {
         const std::int32_t selected = doc_.olTree.SelectedItem();
         const NoteRange& range = doc_.RangeOf(selected);
-        if (range.Count == 0)
-            doc_.olTree.Items(selected).SetText(" ");
+        TOutlineNode& heading = doc_.olTree.Items(selected);
+        if (range.Count == 0 && !keepCaption && heading.Text() != " ") {
+            // The caption a save writes changes: the current step, or the state
+            // the last one left, takes the change with it.
+            auto edit = std::make_unique<NoteEdit>(selected, 0, std::vector<std::string>(),
+                                                   std::vector<std::string>(), heading.Text(), " ");
+            if (inStep_) {
+                Record(std::move(edit));
+            } else {
+                history_.DropRedo();
+                history_.Amend(std::move(edit));
+            }
+            heading.SetText(" ");
+        }
         for (int j = 0; j < range.Count; ++j)
             lines.Add(doc_.NoteStore->Strings(range.Start + j));
         moNote.SetLines(lines);
@@ -139,6 +184,8 @@ void TMain::ShowNote() {
         throw;
     }
     moNote.SetWordWrap(true);
+    if (!inStep_)
+        ResetTypingBase();
 }
 
 void TMain::CommitComposition() {

@@ -27,6 +27,22 @@ bool IsOnlyTopLevelHeading(TOutlineNode& node) {
     return node.Level() == 1 && node.Index() == 1 && node.IsLastChild();
 }
 
+// The undo item of a heading or subtree a command has just made, `copy` being
+// what a save would write of it.
+std::unique_ptr<UndoItem> Made(TMain& main, std::int32_t index, SubtreeCopy copy) {
+    TOutlineNode& node = main.Doc().olTree.Items(index);
+    TOutlineNode* parent = node.Parent();
+    const bool expanded = parent ? parent->Expanded() : true;
+    return std::make_unique<SubtreeEdit>(true, index, parent ? parent->Index() : 0,
+                                         node.Position(), std::move(copy), expanded, expanded);
+}
+
+// A heading made by Insert above or Add at end, as a save writes it while the
+// editor's empty note for it is not yet committed: no caption, no lines.
+SubtreeCopy NewHeading() {
+    return {HeadingCopy{0, "", false, {}}};
+}
+
 } // namespace
 
 // Runs `steps` with SuppressTreeClick set; whatever happens, the editor is
@@ -54,30 +70,36 @@ bool TMain::RefusedAtHeadingLimit() {
 void TMain::mnInsNodeClick() {
     if (RefusedAtHeadingLimit())
         return;
-    CommitNote(doc_.olTree.SelectedItem());
-    moNote.Clear();
-    WithEditorRestored([this] {
-        const std::int32_t inserted =
-            doc_.olTree.Insert(doc_.olTree.SelectedItem(), NewHeadingCaption);
-        doc_.AttachNewRange(static_cast<std::int16_t>(inserted));
-        doc_.olTree.SetSelectedItem(doc_.olTree.SelectedItem() - 1);
+    RunStep([this] {
+        CommitNote(doc_.olTree.SelectedItem());
+        moNote.Clear();
+        WithEditorRestored([this] {
+            const std::int32_t inserted =
+                doc_.olTree.Insert(doc_.olTree.SelectedItem(), NewHeadingCaption);
+            doc_.AttachNewRange(static_cast<std::int16_t>(inserted));
+            Record(Made(*this, inserted, NewHeading()));
+            doc_.olTree.SetSelectedItem(doc_.olTree.SelectedItem() - 1);
+        });
+        moNote.SetModified(true);
+        FocusNote();
     });
-    moNote.SetModified(true);
-    FocusNote();
 }
 
 void TMain::mnAddNodeClick() {
     if (RefusedAtHeadingLimit())
         return;
-    CommitNote(doc_.olTree.SelectedItem());
-    moNote.Clear();
-    WithEditorRestored([this] {
-        const auto added = static_cast<std::int16_t>(doc_.olTree.Add(0, NewHeadingCaption));
-        doc_.AttachNewRange(added);
-        doc_.olTree.SetSelectedItem(static_cast<std::int32_t>(added));
+    RunStep([this] {
+        CommitNote(doc_.olTree.SelectedItem());
+        moNote.Clear();
+        WithEditorRestored([this] {
+            const auto added = static_cast<std::int16_t>(doc_.olTree.Add(0, NewHeadingCaption));
+            doc_.AttachNewRange(added);
+            Record(Made(*this, added, NewHeading()));
+            doc_.olTree.SetSelectedItem(static_cast<std::int32_t>(added));
+        });
+        moNote.SetModified(true);
+        FocusNote();
     });
-    moNote.SetModified(true);
-    FocusNote();
 }
 
 void TMain::mnDelClick() {
@@ -93,32 +115,69 @@ void TMain::mnDelClick() {
         beep.Refuse(RefusedLastHeading);
         return;
     }
-    doc_.olTree.Delete(selected);
-    ShowNote();
-    MarkModified();
+    RunStep([this, selected, &heading] {
+        // The typing goes into the store first, so that undo gives it back with
+        // the headings.
+        CommitNote(selected);
+        TOutlineNode* parent = heading.Parent();
+        const bool expanded = parent ? parent->Expanded() : true;
+        // A parent that loses its last sub-heading becomes collapsed.
+        const bool expandedAfter = expanded && (!parent || parent->ChildCount() > 1);
+        Record(std::make_unique<SubtreeEdit>(false, selected, parent ? parent->Index() : 0,
+                                             heading.Position(), doc_.CopySubtree(selected),
+                                             expanded, expandedAfter));
+        doc_.olTree.Delete(selected);
+        ShowNote();
+        MarkModified();
+    });
 }
 
 void TMain::mnLevelDownClick() {
-    CommitNote(doc_.olTree.SelectedItem());
-    try {
-        doc_.olTree.Items(doc_.olTree.SelectedItem()).ChangeLevelBy(1);
-        MarkModified();
-        ShowNote();
-    } catch (const EOutlineError&) {
-        beep.Refuse(RefusedLevel);
-    }
+    RunStep([this] {
+        CommitNote(doc_.olTree.SelectedItem());
+        try {
+            TOutlineNode& node = doc_.olTree.Items(doc_.olTree.SelectedItem());
+            TOutlineNode* parent = node.Parent();
+            const std::size_t position = node.Position();
+            const bool expanded = node.Expanded();
+            node.ChangeLevelBy(1);
+            // Too deep a new parent leaves the heading where it was.
+            if (TOutlineNode* newParent = node.Parent(); newParent && newParent != parent) {
+                // In pre-order the heading keeps its number, and so do both parents.
+                SubtreeMove move;
+                move.itemBefore = move.itemAfter = node.Index();
+                move.fromParent = parent ? parent->Index() : 0;
+                move.fromPosition = position;
+                move.toParent = newParent->Index();
+                move.toPosition = node.Position();
+                move.marksBefore = {{move.toParent, newParent->Expanded()},
+                                    {move.itemBefore, expanded}};
+                move.marksAfter = {{move.itemAfter, node.Expanded()}};
+                Record(std::make_unique<MoveEdit>(std::move(move)));
+            }
+            MarkModified();
+            ShowNote();
+        } catch (const EOutlineError&) {
+            beep.Refuse(RefusedLevel);
+        }
+    });
 }
 
+// Cut and paste are steps of their own, between the typing before and after.
 void TMain::mnCutClick() {
+    EndTypingRun();
     moNote.CutToClipboard();
+    EndTypingRun();
 }
 
 void TMain::mnCopyClick() {
     moNote.CopyToClipboard();
     moNote.SetSelLength(0);
+    EndTypingRun();
 }
 
 void TMain::mnPasteClick() {
+    EndTypingRun();
     // A paste that would take the note past what the store can hold is taken
     // back, and the editor is left as it was.
     const std::string before = moNote.Text();
@@ -135,11 +194,19 @@ void TMain::mnPasteClick() {
         moNote.SetModified(modified);
         throw;
     }
+    EndTypingRun();
 }
 
 void TMain::mnSplitClick() {
     if (RefusedAtHeadingLimit())
         return;
+    RunStep([this] { Split(); });
+}
+
+void TMain::Split() {
+    const std::vector<std::string> linesBefore =
+        moNote.Modified() ? EditorLines() : doc_.NoteLines(doc_.olTree.SelectedItem());
+    const std::string pendingCaptionBefore = PendingCaption();
     // What a failed split puts back: the split heading, selected, with its note in
     // the editor as it was before the command.
     const std::int32_t selected = doc_.olTree.SelectedItem();
@@ -184,6 +251,10 @@ void TMain::mnSplitClick() {
             moNote.SetVisible(true);
             moNote.SetFocus();
         });
+        const std::int32_t madeIndex = made->Index();
+        Record(Made(*this, madeIndex, doc_.CopySubtree(madeIndex)));
+        Record(NoteEdit::Between(madeIndex + 1, linesBefore, doc_.NoteLines(madeIndex + 1),
+                                 pendingCaptionBefore, split->Text()));
     } catch (...) {
         // Each repair is tried on its own: one failing must not keep the next
         // from leaving the editor visible and the outline listening.
@@ -215,9 +286,41 @@ void TMain::mnSplitClick() {
 }
 
 void TMain::mnAddClick() {
+    RunStep([this] { AddText(); });
+}
+
+namespace {
+
+// Heading `index`'s note as the store holds it after Add text appended `added`
+// to `before`: as a rule exactly `before` and then `added`, whose lines are then
+// moved rather than copied, since a file can be large.
+std::vector<std::string> StoredAfterAdding(Document& doc, std::int32_t index,
+                                           const std::vector<std::string>& before,
+                                           TStringList& added) {
+    const NoteRange& range = doc.RangeOf(index);
+    const auto kept = static_cast<int>(before.size());
+    bool joined = range.Count == kept + added.Count();
+    for (int j = 0; joined && j < range.Count; ++j)
+        joined = doc.NoteStore->Strings(range.Start + j) ==
+                 (j < kept ? before[static_cast<std::size_t>(j)] : added.Strings(j - kept));
+    if (!joined)
+        return doc.NoteLines(index);
+    std::vector<std::string> after = before;
+    after.reserve(before.size() + static_cast<std::size_t>(added.Count()));
+    for (int j = 0; j < added.Count(); ++j)
+        after.push_back(added.Extract(j));
+    return after;
+}
+
+} // namespace
+
+void TMain::AddText() {
     dlOpen.SetFilter(AddTextFilter);
     if (!dlOpen.Execute())
         return;
+    const std::int32_t selected = doc_.olTree.SelectedItem();
+    const std::vector<std::string> linesBefore = EditorLines();
+    const std::string captionBefore = PendingCaption();
     TStringList lines;
     const bool modifiedBefore = moNote.Modified();
     try {
@@ -243,6 +346,8 @@ void TMain::mnAddClick() {
             moNote.Notify(std::string(EncodingName(read.encoding)) + " のファイルとして読み込みました");
         moNote.ReportReplaced(read.replaced);
         CommitNote(doc_.olTree.SelectedItem());
+        Record(NoteEdit::Between(selected, linesBefore, StoredAfterAdding(doc_, selected, linesBefore, lines),
+                                 captionBefore, doc_.olTree.Items(selected).Text()));
         FocusNote();
     } catch (...) {
         moNote.SetFocus();

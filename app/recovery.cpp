@@ -25,7 +25,7 @@ RecoveryState TMain::TakeRecoveryState() {
     state.takenAt = std::chrono::duration_cast<std::chrono::seconds>(
                         std::chrono::system_clock::now().time_since_epoch())
                         .count();
-    SetContents bytes = DocumentBytes(doc_);
+    DocumentFiles bytes = DocumentBytes(doc_);
     state.outlineBytes = std::move(bytes.outline);
     state.lineBytes = std::move(bytes.lines);
     state.rangeBytes = std::move(bytes.ranges);
@@ -64,6 +64,8 @@ void TMain::RestoreRecoveryState(const RecoveryState& state) {
     ApplyView(state.expanded, state.selected);
     ShowNote();
     MarkModified();
+    NewHistory();
+    history_.MarkNoClean();
     FocusNote();
     if (state.basePath != NewFileName && onDocumentNamed)
         onDocumentNamed(state.basePath);

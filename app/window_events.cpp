@@ -62,6 +62,10 @@ void WindowEvents::Destroy() {
     Guarded<bindings::Command>(bindings::Find(bindings::MainForm, Event::Destroy));
 }
 
+void WindowEvents::NoteIdle() {
+    Guarded<bindings::Command>(bindings::Find(bindings::Note, Event::Idle));
+}
+
 void WindowEvents::Click(std::string_view source) {
     RunGuarded(failures_, [&] {
         main_.CommitComposition();

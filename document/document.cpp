@@ -2,6 +2,7 @@
 
 #include "platform/errors.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace moriso {
@@ -102,6 +103,80 @@ void Document::CompactStore() {
         placed.range->Start = start;
     }
     NoteStore = std::move(fresh);
+}
+
+std::vector<std::string> Document::NoteLines(std::int32_t index) {
+    const NoteRange& range = RangeOf(index);
+    std::vector<std::string> lines;
+    lines.reserve(static_cast<std::size_t>(std::max<int>(range.Count, 0)));
+    for (int j = 0; j < range.Count; ++j)
+        lines.push_back(NoteStore->Strings(range.Start + j));
+    return lines;
+}
+
+SubtreeCopy Document::CopySubtree(std::int32_t index) {
+    const std::int32_t count = olTree.SubtreeCount(index);
+    const int topLevel = olTree.Items(index).Level();
+    SubtreeCopy copy;
+    copy.reserve(static_cast<std::size_t>(count));
+    for (std::int32_t i = index; i < index + count; ++i) {
+        TOutlineNode& heading = olTree.Items(i);
+        copy.push_back({heading.Level() - topLevel, heading.Text(), heading.Expanded(),
+                        NoteLines(i)});
+    }
+    return copy;
+}
+
+bool Document::MakeRoom(long long lines) {
+    if (lines <= TStringList::MaxCount - NoteStore->Count())
+        return true;
+    if (LiveLinesExcept(0) + lines > TStringList::MaxCount)
+        return false;
+    CompactStore();
+    return true;
+}
+
+std::int32_t Document::InsertSubtree(std::int32_t parent, std::size_t position,
+                                     const SubtreeCopy& copy) {
+    long long lines = 0;
+    for (const HeadingCopy& heading : copy)
+        lines += static_cast<long long>(heading.lines.size());
+    if (!MakeRoom(lines))
+        throw EListError(msg::ListIndex);
+    std::vector<TOutline::NewHeading> made;
+    made.reserve(copy.size());
+    for (const HeadingCopy& heading : copy) {
+        auto range = std::make_unique<NoteRange>();
+        range->Start = static_cast<std::int16_t>(NoteStore->Count());
+        range->Count = static_cast<std::int16_t>(heading.lines.size());
+        for (const std::string& line : heading.lines)
+            NoteStore->Add(line);
+        made.push_back({heading.depth, heading.caption, heading.expanded, std::move(range)});
+    }
+    // Should the outline refuse the place, the lines appended are merely stale.
+    return olTree.InsertSubtree(parent, position, made);
+}
+
+void Document::SetNote(std::int32_t index, std::vector<std::string> lines) {
+    NoteRange& range = RangeOf(index);
+    const auto count = static_cast<long long>(lines.size());
+    if (count > TStringList::MaxCount - NoteStore->Count()) {
+        // The note's own lines go stale with this change: compaction drops them too.
+        if (LiveLinesExcept(index) + count > TStringList::MaxCount)
+            throw EListError(msg::ListIndex);
+        const std::int16_t countBefore = range.Count;
+        range.Count = 0;
+        try {
+            CompactStore();
+        } catch (...) {
+            range.Count = countBefore;
+            throw;
+        }
+    }
+    range.Start = static_cast<std::int16_t>(NoteStore->Count());
+    range.Count = static_cast<std::int16_t>(count);
+    for (std::string& line : lines)
+        NoteStore->Add(std::move(line));
 }
 
 void Document::TakeContents(Document& other) {

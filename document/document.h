@@ -11,10 +11,23 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace moriso {
 
 class IFailureDisplay;
+
+// A heading with its note as text: what an undo step keeps of a subtree it
+// removed or made. `depth` is 0 for the subtree's top.
+struct HeadingCopy {
+    int depth = 0;
+    std::string caption;
+    bool expanded = false;
+    std::vector<std::string> lines;
+    bool operator==(const HeadingCopy&) const = default;
+};
+using SubtreeCopy = std::vector<HeadingCopy>;
 
 class Document {
 public:
@@ -52,6 +65,22 @@ public:
     // the store, or more lines than a store holds, raises EListError "リストの
     // インデックスが範囲を超えています" with every range and line as they were.
     void CompactStore();
+
+    // Heading `index`'s note as the store holds it.
+    std::vector<std::string> NoteLines(std::int32_t index);
+    // Heading `index` and its sub-headings, in pre-order, with their notes.
+    SubtreeCopy CopySubtree(std::int32_t index);
+    // Whether the store can take `lines` more lines, once its stale lines are
+    // dropped if they are in the way (which changes no note).
+    bool MakeRoom(long long lines);
+    // Makes the copied headings, their notes appended to the store, as
+    // sub-heading `position` of heading `parent` (0: the top level); returns the
+    // top's item number. Without room in the store (MakeRoom) raises EListError
+    // "リストのインデックスが範囲を超えています" before anything changes.
+    std::int32_t InsertSubtree(std::int32_t parent, std::size_t position, const SubtreeCopy& copy);
+    // Points heading `index`'s range at a fresh copy of `lines` at the end of the
+    // store; fails as InsertSubtree does, before anything changes.
+    void SetNote(std::int32_t index, std::vector<std::string> lines);
 
     // Takes every heading (with its range) and the store of `other` in place of
     // this document's own, which go; `other` is left empty, without a store.

@@ -16,12 +16,8 @@ namespace {
 constexpr int MaxParentLevel = 255;
 
 std::size_t PositionInParent(const TOutlineNode* node,
-                             const std::vector<std::unique_ptr<TOutlineNode>>& siblings) {
-    for (std::size_t i = 0; i < siblings.size(); ++i)
-        if (siblings[i].get() == node)
-            return i;
-    assert(false && "a heading is among its parent's children");
-    return 0;
+                             const std::vector<std::unique_ptr<TOutlineNode>>&) {
+    return node->Position();
 }
 
 bool IsInSubtree(const TOutlineNode* node, const TOutlineNode* top) {
@@ -94,6 +90,13 @@ bool TOutlineNode::IsLastChild() const {
     return !parent_ || parent_->children_.back().get() == this;
 }
 
+TOutlineNode* TOutlineNode::PreviousSibling() const {
+    if (!parent_)
+        return nullptr;
+    const std::size_t at = Position();
+    return at == 0 ? nullptr : parent_->children_[at - 1].get();
+}
+
 bool TOutlineNode::IsVisible() const {
     for (const TOutlineNode* p = parent_; p && p->parent_; p = p->parent_)
         if (!p->expanded_)
@@ -103,6 +106,29 @@ bool TOutlineNode::IsVisible() const {
 
 std::int32_t TOutlineNode::Index() const {
     return Owner().NumberOf(this);
+}
+
+std::size_t TOutlineNode::Position() const {
+    if (!parent_)
+        return 0;
+    const auto& siblings = parent_->children_;
+    // Near the hint first: an insert or a removal before the heading shifts it by one.
+    const std::size_t size = siblings.size();
+    for (std::size_t d = 0; d < 3; ++d) {
+        for (const std::size_t at : {position_ + d, position_ - d}) {
+            if (at < size && siblings[at].get() == this) {
+                position_ = at;
+                return at;
+            }
+        }
+    }
+    for (std::size_t i = 0; i < size; ++i) {
+        siblings[i]->position_ = i;
+        if (siblings[i].get() == this)
+            return i;
+    }
+    assert(false && "a heading is among its parent's children");
+    return 0;
 }
 
 void TOutlineNode::ChangeLevelBy(int delta) {
@@ -471,11 +497,23 @@ void TOutline::Delete(std::int32_t index) {
         else
             selected_ = nullptr;
     }
+    Detach(node);
+    Changed();
+    ClickIfRowMoved(rowBefore);
+}
+
+std::unique_ptr<TOutlineNode> TOutline::Detach(TOutlineNode& node) {
+    TOutlineNode* parent = node.parent_;
+    auto& siblings = parent->children_;
+    const std::size_t pos = PositionInParent(&node, siblings);
     // The subtree is one run in pre-order, and its shown headings one run of rows.
-    const std::size_t size = SubtreeSize(&node);
-    index_.erase(index_.begin() + index,
-                 index_.begin() + index + static_cast<std::ptrdiff_t>(size));
-    indexValidFrom_ = std::min(indexValidFrom_, static_cast<std::size_t>(index));
+    if (!indexDirty_) {
+        const std::int32_t index = NumberOf(&node);
+        const std::size_t size = SubtreeSize(&node);
+        index_.erase(index_.begin() + index,
+                     index_.begin() + index + static_cast<std::ptrdiff_t>(size));
+        indexValidFrom_ = std::min(indexValidFrom_, static_cast<std::size_t>(index));
+    }
     const int row = RowOf(&node);
     int rowsGone = 0;
     if (row >= 0) {
@@ -490,14 +528,145 @@ void TOutline::Delete(std::int32_t index) {
             rowValidFrom_ = std::min(rowValidFrom_, static_cast<std::size_t>(row));
         }
     }
+    std::unique_ptr<TOutlineNode> taken = std::move(siblings[pos]);
     siblings.erase(siblings.begin() + static_cast<std::ptrdiff_t>(pos));
+    taken->parent_ = nullptr;
     if (parent != root_.get() && siblings.empty())
         parent->expanded_ = false;
     if (row >= 0)
         Tell({OutlineChange::Kind::RowsRemoved, parent == root_.get() ? nullptr : parent, row,
               rowsGone});
+    return taken;
+}
+
+TOutlineNode* TOutline::FollowingAt(TOutlineNode* parent, std::size_t position) const {
+    if (position < parent->children_.size())
+        return parent->children_[position].get();
+    for (TOutlineNode* n = parent; n->parent_; n = n->parent_) {
+        const auto& siblings = n->parent_->children_;
+        const std::size_t at = n->Position();
+        if (at + 1 < siblings.size())
+            return siblings[at + 1].get();
+    }
+    return nullptr;
+}
+
+TOutlineNode* TOutline::Attach(TOutlineNode* parent, std::size_t position,
+                               std::unique_ptr<TOutlineNode> node) {
+    TOutlineNode* following = FollowingAt(parent, position);
+    TOutlineNode* top = node.get();
+    if (!indexDirty_) {
+        const std::size_t at =
+            following ? static_cast<std::size_t>(NumberOf(following)) : index_.size();
+        std::vector<TOutlineNode*> order;
+        std::vector<TOutlineNode*> stack{top};
+        while (!stack.empty()) {
+            TOutlineNode* n = stack.back();
+            stack.pop_back();
+            order.push_back(n);
+            for (auto it = n->children_.rbegin(); it != n->children_.rend(); ++it)
+                stack.push_back(it->get());
+        }
+        index_.insert(index_.begin() + static_cast<std::ptrdiff_t>(at), order.begin(),
+                      order.end());
+        indexValidFrom_ = std::min(indexValidFrom_, at);
+    }
+    top->parent_ = parent;
+    parent->children_.insert(parent->children_.begin() + static_cast<std::ptrdiff_t>(position),
+                             std::move(node));
+    top->position_ = position;
+    if (top->IsVisible()) {
+        std::vector<TOutlineNode*> shown{top};
+        if (top->expanded_)
+            ShownBelow(top, shown);
+        int told = -1; // the view finds the row itself when the rows are rebuilt
+        if (!rowsDirty_) {
+            const std::size_t row =
+                following ? static_cast<std::size_t>(RowOf(following)) : rows_.size();
+            rows_.insert(rows_.begin() + static_cast<std::ptrdiff_t>(row), shown.begin(),
+                         shown.end());
+            rowValidFrom_ = std::min(rowValidFrom_, row);
+            told = static_cast<int>(row);
+        }
+        for (const TOutlineNode* coming : shown)
+            RowGrew(coming->Level(), coming->text_.size());
+        Tell({OutlineChange::Kind::RowsInserted, top, told, static_cast<int>(shown.size())});
+    }
+    return top;
+}
+
+TOutlineNode* TOutline::ParentOrRoot(std::int32_t index) {
+    return index == 0 ? root_.get() : &Items(index);
+}
+
+std::int32_t TOutline::InsertSubtree(std::int32_t parentIndex, std::size_t position,
+                                     std::vector<NewHeading>& headings) {
+    TOutlineNode* parent = ParentOrRoot(parentIndex);
+    if (position > parent->children_.size() || headings.empty() || headings.front().depth != 0)
+        throw EOutlineError(msg::OutlineIndexNotFound);
+    std::unique_ptr<TOutlineNode> top;
+    std::vector<TOutlineNode*> open; // open[d]: the last heading made at depth d
+    for (NewHeading& heading : headings) {
+        const auto depth = static_cast<std::size_t>(heading.depth);
+        if (heading.depth < 0 || depth > open.size() || (depth == 0 && top))
+            throw EOutlineError(msg::OutlineIndexNotFound);
+        auto node = std::unique_ptr<TOutlineNode>(
+            new TOutlineNode(nullptr, sjis::Cut(heading.caption)));
+        node->expanded_ = heading.expanded;
+        node->data_ = std::move(heading.data);
+        TOutlineNode* made = node.get();
+        if (depth == 0) {
+            top = std::move(node);
+        } else {
+            TOutlineNode* above = open[depth - 1];
+            made->parent_ = above;
+            made->position_ = above->children_.size();
+            above->children_.push_back(std::move(node));
+        }
+        open.resize(depth);
+        open.push_back(made);
+    }
+    TOutlineNode* attached = Attach(parent, position, std::move(top));
+    if (!selected_)
+        selected_ = attached;
     Changed();
-    ClickIfRowMoved(rowBefore);
+    return NumberOf(attached);
+}
+
+std::int32_t TOutline::MoveSubtree(std::int32_t index, std::int32_t parentIndex,
+                                   std::size_t position) {
+    TOutlineNode& node = Items(index);
+    TOutlineNode* oldParent = node.parent_;
+    const std::size_t oldPosition = node.Position();
+    const bool oldParentExpanded = oldParent->expanded_;
+    std::unique_ptr<TOutlineNode> taken = Detach(node);
+    TOutlineNode* parent = nullptr;
+    try {
+        parent = ParentOrRoot(parentIndex);
+        if (position > parent->children_.size())
+            throw EOutlineError(msg::OutlineIndexNotFound);
+    } catch (...) {
+        oldParent->expanded_ = oldParentExpanded;
+        Attach(oldParent, oldPosition, std::move(taken));
+        throw;
+    }
+    TOutlineNode* moved = Attach(parent, position, std::move(taken));
+    if (selected_)
+        selected_ = Visible(selected_);
+    Changed();
+    return NumberOf(moved);
+}
+
+void TOutline::SetExpanded(std::int32_t index, bool expanded) {
+    TOutlineNode& node = Items(index);
+    if (expanded)
+        node.Expand();
+    else
+        node.Collapse();
+}
+
+std::int32_t TOutline::SubtreeCount(std::int32_t index) {
+    return static_cast<std::int32_t>(SubtreeSize(&Items(index)));
 }
 
 void TOutline::DestroyTree(std::vector<std::unique_ptr<TOutlineNode>>& nodes) {

@@ -74,12 +74,18 @@ public:
     TOutlineNode& Child(int i) const { return *children_[static_cast<std::size_t>(i)]; }
     bool HasChildren() const { return !children_.empty(); }
     bool IsLastChild() const;
+    // The sibling just above, or nullptr for a first sub-heading or the first
+    // top-level heading.
+    TOutlineNode* PreviousSibling() const;
     bool Expanded() const { return expanded_; }
     // Shown: every ancestor is expanded.
     bool IsVisible() const;
 
     // This heading's item number.
     std::int32_t Index() const;
+    // Its place among its parent's sub-headings (the top-level headings for a
+    // top-level heading), counted from 0.
+    std::size_t Position() const;
 
     // Moves the heading with its subtree one level deeper (delta +1): it becomes
     // the last child of its previous sibling. Without a previous sibling raises
@@ -116,6 +122,9 @@ private:
     // is this heading, which always holds below the outline's valid-from marks.
     std::int32_t index_ = 0;
     std::int32_t row_ = -1;
+    // A hint to Position(): right, or off by the few headings inserted or removed
+    // before it since it was last found.
+    mutable std::size_t position_ = 0;
 };
 
 class TOutline {
@@ -156,6 +165,33 @@ public:
     void Delete(std::int32_t index);
     // Removes all headings with their ranges; no OnClick.
     void Clear();
+
+    // A heading to be made by InsertSubtree: `depth` 0 is the subtree's top, each
+    // further heading at most one deeper than the one before it.
+    struct NewHeading {
+        int depth = 0;
+        std::string caption;
+        bool expanded = false;
+        std::unique_ptr<NoteRange> data;
+    };
+    // Makes the headings, in pre-order, as sub-heading `position` of heading
+    // `parent` (0: a top-level heading); returns the top's item number. The
+    // selection stays on its heading and no OnClick fires. Costs the subtree's
+    // size, not the outline's.
+    std::int32_t InsertSubtree(std::int32_t parent, std::size_t position,
+                               std::vector<NewHeading>& headings);
+    // Moves heading `index` with its subtree, ranges and expanded marks to be
+    // sub-heading `position` of heading `parent` (0: the top level), both numbered
+    // as the outline stands without the moved subtree; returns its new item number.
+    // The selection stays on its heading, or on its nearest shown ancestor when it
+    // is hidden now; no OnClick. A heading that loses its last sub-heading becomes
+    // collapsed.
+    std::int32_t MoveSubtree(std::int32_t index, std::int32_t parent, std::size_t position);
+    // Sets a heading's expanded mark as Expand and Collapse do, without moving the
+    // selection away from a hidden heading until it is next read.
+    void SetExpanded(std::int32_t index, bool expanded);
+    // The number of headings in heading `index`'s subtree, itself included.
+    std::int32_t SubtreeCount(std::int32_t index);
 
     // Takes every heading of `other` in place of this outline's own (which are
     // removed as by Clear); `other` is left empty. Heading 1 becomes selected and
@@ -276,6 +312,18 @@ private:
     void DestroyTree(std::vector<std::unique_ptr<TOutlineNode>>& nodes);
     // Clear without OnChanged.
     void Empty();
+    // Takes the subtree of `node` out of the tree and both lists; the selection is
+    // not touched.
+    std::unique_ptr<TOutlineNode> Detach(TOutlineNode& node);
+    // Puts a detached subtree in as sub-heading `position` of `parent`, in both
+    // lists; returns it.
+    TOutlineNode* Attach(TOutlineNode* parent, std::size_t position,
+                         std::unique_ptr<TOutlineNode> node);
+    // The heading that follows `parent`'s sub-heading `position` in pre-order once
+    // the subtree stands there (its following sibling, or what follows the parent),
+    // nullptr at the end.
+    TOutlineNode* FollowingAt(TOutlineNode* parent, std::size_t position) const;
+    TOutlineNode* ParentOrRoot(std::int32_t index);
     // Appends a new last child of `parent` (the root for top-level headings) for
     // bulk building; marks the indexes stale, fires nothing.
     TOutlineNode* AppendChildNode(TOutlineNode* parent, std::string caption);

@@ -30,33 +30,33 @@ void WriteDocument(IFileSystem& fs, const std::string& base, Document& doc,
     WriteDocumentSet(fs, base, outline, *doc.NoteStore, ranges, underLock);
 }
 
-SetContents DocumentBytes(Document& doc) {
-    const std::int32_t headings = doc.olTree.ItemCount();
-    if (headings > MaxDocumentHeadings)
-        throw EWriteError(msg::StreamWriteError);
-    SetContents bytes;
-    bytes.ranges.reserve(static_cast<std::size_t>(headings) * RangeRecordSize);
-    const TStringList& store = *doc.NoteStore;
-    LineFileWriter lines([&](const char* data, std::size_t size) { bytes.lines.append(data, size); });
-    int placed = 0;
-    bytes.outline = OutlineFileBytes(doc.olTree, [&](const TOutlineNode& heading) {
-        const NoteRange* range = heading.Data();
-        if (!range)
-            throw EOutlineError(msg::OutlineIndexNotFound);
-        if (range->Count > 0 &&
-            (range->Start < 0 || range->Start + range->Count > store.Count()))
-            throw EListError(msg::ListIndex);
-        const auto record = EncodeRange(NoteRange{static_cast<std::int16_t>(placed), range->Count});
-        bytes.ranges.append(reinterpret_cast<const char*>(record.data()), record.size());
-        for (int j = 0; j < range->Count; ++j)
-            lines.Add(store.Strings(range->Start + j));
-        if (range->Count > 0)
-            placed += range->Count;
-        if (placed > TStringList::MaxCount)
-            throw EListError(msg::ListIndex);
-    });
-    lines.Finish();
-    return bytes;
+DocumentFiles DocumentBytes(Document& doc, std::int32_t pending, const std::string& caption,
+                            const std::vector<std::string>& lines) {
+    const TOutlineNode* replaced = pending > 0 ? &doc.olTree.Items(pending) : nullptr;
+    DocumentFiles files;
+    LineFileWriter writer(
+        [&files](const char* data, std::size_t size) { files.lines.append(data, size); });
+    int start = 0;
+    files.outline = OutlineFileBytes(
+        doc.olTree,
+        [&](const TOutlineNode& heading) {
+            NoteRange range{static_cast<std::int16_t>(start), 0};
+            if (&heading == replaced) {
+                range.Count = static_cast<std::int16_t>(lines.size());
+                for (const std::string& line : lines)
+                    writer.Add(line);
+            } else if (const NoteRange* own = heading.Data()) {
+                range.Count = own->Count;
+                for (int j = 0; j < own->Count; ++j)
+                    writer.Add(doc.NoteStore->Strings(own->Start + j));
+            }
+            start += range.Count;
+            const auto record = EncodeRange(range);
+            files.ranges.append(reinterpret_cast<const char*>(record.data()), record.size());
+        },
+        replaced, caption);
+    writer.Finish();
+    return files;
 }
 
 InterruptedSave ReadDocument(IFileSystem& fs, const std::string& base, Document& doc,

@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace moriso {
 
@@ -19,15 +20,17 @@ namespace moriso {
 void WriteDocument(IFileSystem& fs, const std::string& base, Document& doc,
                    const std::function<void()>& underLock = {});
 
-// The three files' bytes as WriteDocument would write them for `doc` now, without
-// changing anything: the store is compacted only in the bytes, the document keeps
-// its layout. The same checks as WriteDocument raise the same errors.
-struct SetContents {
+// The bytes of the three files WriteDocument would write for `doc`, without
+// changing it: the store as compaction would leave it, and heading `pending`,
+// when not 0, with `caption` and `lines` in place of its own.
+struct DocumentFiles {
     std::string outline;
     std::string lines;
     std::string ranges;
 };
-SetContents DocumentBytes(Document& doc);
+DocumentFiles DocumentBytes(Document& doc, std::int32_t pending = 0,
+                            const std::string& caption = {},
+                            const std::vector<std::string>& lines = {});
 
 // Reads the set under `base` into `doc`, whose outline must be empty: its
 // headings, each with its range attached, and its note lines as the store.

@@ -125,7 +125,8 @@ std::string OutlineFileCaption(std::string_view caption) {
 }
 
 std::string OutlineFileBytes(TOutline& outline,
-                             const std::function<void(const TOutlineNode&)>& visit) {
+                             const std::function<void(const TOutlineNode&)>& visit,
+                             const TOutlineNode* renamed, std::string_view caption) {
     const std::int32_t count = outline.ItemCount();
     std::string out;
     out.reserve(static_cast<std::size_t>(count) * 32);
@@ -137,7 +138,7 @@ std::string OutlineFileBytes(TOutline& outline,
             path.pop_back();
         out.append(path.size(), Tab);
         path.push_back(&node);
-        const std::string& text = node.Text();
+        const std::string_view text = &node == renamed ? caption : std::string_view(node.Text());
         if (OutlineFileAltersCaption(text))
             out += OutlineFileCaption(text);
         else

@@ -21,8 +21,10 @@ bool OutlineFileAltersCaption(std::string_view caption);
 // The outline file's bytes for `outline`: one line per heading in heading order,
 // TABs for the depth below the top level, the caption as OutlineFileCaption has
 // it, CR LF. `visit`, when given, sees each heading right after its line.
-// TOutline::SaveToBytes is this without a visitor.
+// TOutline::SaveToBytes is this without a visitor. Heading `renamed`, when
+// given, is written with `caption` in place of its own.
 std::string OutlineFileBytes(TOutline& outline,
-                             const std::function<void(const TOutlineNode&)>& visit = {});
+                             const std::function<void(const TOutlineNode&)>& visit = {},
+                             const TOutlineNode* renamed = nullptr, std::string_view caption = {});
 
 } // namespace moriso

@@ -81,6 +81,9 @@ inline constexpr const char* TooManyOpenFiles = "オープンしたファイル�
 inline constexpr const char* AccessDenied = "ファイルへのアクセスが拒否されました";
 inline constexpr const char* InvalidDrive = "無効なドライブです";
 inline constexpr const char* OutOfMemory = "メモリが不足しています";
+// Undo and redo refused at the document's limits (headings, note lines).
+inline constexpr const char* UndoPastLimits = "見出しか行の数が限界を超えるため元に戻せません";
+inline constexpr const char* RedoPastLimits = "見出しか行の数が限界を超えるためやり直せません";
 
 // "ファイル %s は開けません"
 std::string CannotOpenFile(const std::string& fileName);

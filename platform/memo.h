@@ -6,6 +6,8 @@
 
 #include "platform/string_list.h"
 
+#include <cstdint>
+#include <functional>
 #include <string>
 
 namespace moriso {
@@ -91,6 +93,12 @@ public:
     // Names characters (UTF-8, each once) that entered the note and are stored
     // as another character or "?", in the same notice.
     virtual void ReportReplaced(const std::string& characters) = 0;
+    // Grows with every change of the text, whoever makes it.
+    virtual std::uint64_t EditCount() const = 0;
+    // Fires when the user moves the caret or the selection without changing the
+    // text, and when typing pauses: the points where a run of typing ends. Never
+    // from inside one of the operations above.
+    std::function<void()> OnIdle;
 };
 
 } // namespace moriso

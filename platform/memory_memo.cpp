@@ -279,3 +279,19 @@ void MemoryMemo::Type(std::string_view sjis) {
 }
 
 } // namespace moriso
+
+namespace moriso {
+
+void MemoryMemo::MoveCaret(int offset, int length) {
+    SetSelStart(offset);
+    SetSelLength(length);
+    if (OnIdle)
+        OnIdle();
+}
+
+void MemoryMemo::Pause() {
+    if (OnIdle)
+        OnIdle();
+}
+
+} // namespace moriso

@@ -9,6 +9,7 @@
 #include "platform/memory_env.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -53,11 +54,17 @@ public:
     // Hiding the focused editor takes the focus away from it.
     void SetVisible(bool visible) override;
 
+    std::uint64_t EditCount() const override { return edits_; }
+
     // The user types `sjis` at the selection, replacing it; the caret ends after
     // the typed text and the modified mark is set when the text changed. LF, CR
     // and CR LF all become CR LF, as the Enter key gives; "\t" is the Tab key.
     // Typing on dismisses the notice.
     void Type(std::string_view sjis);
+    // The user moves the caret, or selects `length` bytes from `offset`: OnIdle.
+    void MoveCaret(int offset, int length = 0);
+    // The user stops typing for a while: OnIdle.
+    void Pause();
 
     // An input method composes `sjis` at the caret: it is not in the text until
     // it is committed, by the user (Type) or by CommitComposition.
@@ -79,7 +86,10 @@ private:
     // it falls inside.
     int CharStart(long long offset) const;
     void EnsureLineIndex() const;
-    void TextChanged() { indexDirty_ = true; }
+    void TextChanged() {
+        indexDirty_ = true;
+        ++edits_;
+    }
 
     IClipboard& clipboard_;
     MemoryFocus& focus_;
@@ -94,6 +104,7 @@ private:
     std::string composing_;
     std::vector<std::string> notices_;
     std::string replaced_;
+    std::uint64_t edits_ = 0;
 
     // Byte offset where each hard line starts; the last entry is the line after
     // the final line break (empty when the text ends with a break).

@@ -136,6 +136,7 @@ MainWindow::MainWindow(IFailureDisplay& failures, IFileSystem& files, const Wind
         events_->PanelMouseDown(button, x);
     };
     outlinePanel_->onMove = [this](int x) { events_->PanelMouseMove(x); };
+    note_->OnIdle = [this] { events_->NoteIdle(); };
     outlinePanel_->onRelease = [this](bindings::PointerButton button, int x) {
         events_->PanelMouseUp(button, x);
     };
@@ -174,6 +175,7 @@ MainWindow::~MainWindow() {
     // The About box goes first, then the main window's own parts.
     aboutBox_.reset();
     tree_->SetModel(nullptr);
+    note_->OnIdle = nullptr;
     events_.reset();
     main_.reset();
 }
@@ -309,9 +311,12 @@ void MainWindow::BuildMenus() {
                                   : menu->addAction(QString::fromUtf8(item.caption));
             action->setObjectName(QString::fromUtf8(item.name));
             if (*item.shortcut) {
-                const QKeySequence keys(QString::fromUtf8(item.shortcut),
-                                        QKeySequence::PortableText);
-                action->setShortcut(keys);
+                QList<QKeySequence> keys{
+                    QKeySequence(QString::fromUtf8(item.shortcut), QKeySequence::PortableText)};
+                if (*item.alternate)
+                    keys.append(
+                        QKeySequence(QString::fromUtf8(item.alternate), QKeySequence::PortableText));
+                action->setShortcuts(keys);
                 action->setShortcutContext(Qt::WindowShortcut);
                 shortcuts_.append(keys);
             }
@@ -612,7 +617,7 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
         }
     }
     // The menu shortcuts are matched before the focused control sees the key: the
-    // editors would otherwise claim Ctrl+A, C, X, V and Del for themselves.
+    // editors would otherwise claim Ctrl+A, C, X, V, Z, Y and Del for themselves.
     if (event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress) {
         if (event->type() == QEvent::KeyPress)
             ChangedSoon();

@@ -20,6 +20,7 @@
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextDocument>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -64,7 +65,12 @@ protected:
             event->accept();
             return true;
         }
+        // A paste or a cut is an undo step of its own.
+        if (memo_.OnIdle)
+            memo_.OnIdle();
         (memo_.*action)();
+        if (memo_.OnIdle)
+            memo_.OnIdle();
         return true;
     }
 
@@ -110,6 +116,15 @@ protected:
         case QEvent::Drop:
             if (const QMimeData* data = static_cast<QDropEvent*>(event)->mimeData())
                 text = data->text();
+            // A drop is an undo step of its own: the typing before it ends now,
+            // the drop itself once the editor has taken it.
+            if (memo_.OnIdle) {
+                memo_.OnIdle();
+                QTimer::singleShot(0, this, [this] {
+                    if (memo_.OnIdle)
+                        memo_.OnIdle();
+                });
+            }
             break;
         case QEvent::MouseButtonRelease: {
             // The editor pastes the selection on the middle button's release.
@@ -135,6 +150,23 @@ private:
 
 QtMemo::QtMemo(QPlainTextEdit& edit, IClipboard& clipboard)
     : edit_(edit), clipboard_(clipboard), notice_(MakeChild<ReplacementNotice>(&edit)) {
+    // Undo is the window's, over every note and every command.
+    edit_.setUndoRedoEnabled(false);
+    pause_ = MakeChild<QTimer>(&edit_);
+    pause_->setSingleShot(true);
+    pause_->setInterval(PauseMs);
+    QObject::connect(pause_, &QTimer::timeout, &edit_, [this] { Idle(); });
+    QObject::connect(edit_.document(), &QTextDocument::contentsChange, &edit_,
+                     [this](int, int, int) {
+                         ++edits_;
+                         if (quiet_ == 0) {
+                             pause_->start();
+                             Settle(true);
+                         }
+                     });
+    QObject::connect(&edit_, &QPlainTextEdit::cursorPositionChanged, &edit_,
+                     [this] { CaretMoved(); });
+    QObject::connect(&edit_, &QPlainTextEdit::selectionChanged, &edit_, [this] { CaretMoved(); });
     edit_.setLineWrapMode(QPlainTextEdit::WidgetWidth);
     edit_.setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     edit_.setTabChangesFocus(false);
@@ -190,15 +222,15 @@ std::string QtMemo::Line(int index) const {
     // last one read, while the text has not changed since.
     const QTextDocument* doc = edit_.document();
     QTextBlock block;
-    if (index == lastLine_ + 1 && doc->revision() == lastRevision_ && lastBlock_.isValid())
+    if (index == lastLine_ + 1 && edits_ == lastRevision_ && lastBlock_.isValid())
         block = lastBlock_.next();
     else
         block = doc->findBlockByNumber(index);
-    if (doc->revision() != lastRevision_ || rawText_.isNull())
+    if (edits_ != lastRevision_ || rawText_.isNull())
         rawText_ = doc->toRawText();
     lastBlock_ = block;
     lastLine_ = index;
-    lastRevision_ = doc->revision();
+    lastRevision_ = edits_;
     // A view into the whole text, taken once per revision, instead of a copy of
     // each line.
     const QStringView text =
@@ -260,17 +292,14 @@ void QtMemo::AddStrings(const TStringList& lines) {
     }
     const QString text = breaksInside ? WidgetText(bytes) : FromSjis(bytes);
     if (!text.isEmpty()) {
-        // The caret stays where it was, and the undo history goes as it would at
-        // the commit that follows; recording the appended text for undo would
-        // cost as much again as inserting it.
+        // The caret stays where it was.
         const QTextCursor caret = edit_.textCursor();
         const int anchor = caret.anchor();
         const int position = caret.position();
-        doc->setUndoRedoEnabled(false);
+        const Quiet quiet(*this);
         QTextCursor end(doc);
         end.movePosition(QTextCursor::End);
         end.insertText(text);
-        doc->setUndoRedoEnabled(true);
         QTextCursor kept(doc);
         kept.setPosition(anchor);
         kept.setPosition(position, QTextCursor::KeepAnchor);
@@ -308,6 +337,7 @@ bool QtMemo::WordWrap() const {
 void QtMemo::SetWordWrap(bool wrap) {
     if (wrap == WordWrap())
         return;
+    const Quiet quiet(*this);
     // The old editor was re-created here: its undo history and modified mark went
     // with it, and the new one starts at the top.
     edit_.setLineWrapMode(wrap ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
@@ -331,6 +361,7 @@ int QtMemo::SelStart() const {
 }
 
 void QtMemo::SetSelStart(int offset) {
+    const Quiet quiet(*this);
     QTextCursor cursor = edit_.textCursor();
     cursor.setPosition(PositionOf(offset));
     edit_.setTextCursor(cursor);
@@ -344,6 +375,7 @@ int QtMemo::SelLength() const {
 }
 
 void QtMemo::SetSelLength(int length) {
+    const Quiet quiet(*this);
     QTextCursor cursor = edit_.textCursor();
     const int start = cursor.selectionStart();
     const int startOffset = OffsetOf(start);
@@ -440,6 +472,7 @@ int QtMemo::PositionOf(int offset) const {
 }
 
 void QtMemo::ReplaceAll(const QString& text) {
+    const Quiet quiet(*this);
     const bool updates = edit_.updatesEnabled();
     edit_.setUpdatesEnabled(false);
     edit_.setPlainText(text);
@@ -449,11 +482,43 @@ void QtMemo::ReplaceAll(const QString& text) {
 }
 
 void QtMemo::ToStart() {
+    const Quiet quiet(*this);
     QTextCursor cursor(edit_.document());
     cursor.movePosition(QTextCursor::Start);
     edit_.setTextCursor(cursor);
     edit_.horizontalScrollBar()->setValue(0);
     edit_.verticalScrollBar()->setValue(0);
+}
+
+} // namespace moriso
+
+namespace moriso {
+
+void QtMemo::Idle() {
+    pause_->stop();
+    if (quiet_ == 0 && OnIdle)
+        OnIdle();
+}
+
+void QtMemo::CaretMoved() {
+    if (quiet_ == 0)
+        Settle(false);
+}
+
+void QtMemo::Settle(bool edited) {
+    // The widget reports an edit's caret and selection before or after its text,
+    // so what one event did is judged once it has been handled.
+    edited_ = edited_ || edited;
+    moved_ = moved_ || !edited;
+    if (settling_)
+        return;
+    settling_ = true;
+    QTimer::singleShot(0, &edit_, [this] {
+        const bool caretOnly = moved_ && !edited_;
+        settling_ = moved_ = edited_ = false;
+        if (caretOnly)
+            Idle();
+    });
 }
 
 } // namespace moriso

@@ -11,7 +11,10 @@
 #include <QTextBlock>
 #include <QTextCursor>
 
+#include <cstdint>
+
 class QPlainTextEdit;
+class QTimer;
 
 namespace moriso {
 
@@ -68,6 +71,10 @@ public:
     bool Visible() const override;
     void SetVisible(bool visible) override;
 
+    std::uint64_t EditCount() const override { return edits_; }
+    // How long typing must pause to end a run of typing.
+    static constexpr int PauseMs = 1000;
+
 private:
     // Byte offset of a widget position, and the widget position of a byte offset
     // (clamped to the text, moved back to the start of a character it falls in).
@@ -77,18 +84,43 @@ private:
     // modified mark and the undo history, caret and view to the start.
     void ReplaceAll(const QString& text);
     void ToStart();
+    // OnIdle, unless one of the operations above is running.
+    void Idle();
+    // The caret or the selection moved: a safe point unless the text changed in
+    // the same event.
+    void CaretMoved();
+    void Settle(bool edited);
+
+    // Set while an operation of this class changes the widget: its changes are
+    // the program's, not the user's.
+    int quiet_ = 0;
+    class Quiet {
+    public:
+        explicit Quiet(QtMemo& memo) : memo_(memo) { ++memo_.quiet_; }
+        ~Quiet() { --memo_.quiet_; }
+        Quiet(const Quiet&) = delete;
+        Quiet& operator=(const Quiet&) = delete;
+
+    private:
+        QtMemo& memo_;
+    };
+    std::uint64_t edits_ = 0;
+    bool settling_ = false;
+    bool moved_ = false;
+    bool edited_ = false;
+    QTimer* pause_;
 
     QPlainTextEdit& edit_;
     IClipboard& clipboard_;
     ReplacementNotice* notice_;
     QString composing_;
     int commits_ = 0;
-    // The block Line() read last, its number, the text's revision then and the
-    // whole text at that revision.
+    // The block Line() read last, its number, the edit count then and the
+    // whole text at that count.
     mutable QTextBlock lastBlock_;
     mutable QString rawText_;
     mutable int lastLine_ = -1;
-    mutable int lastRevision_ = -1;
+    mutable std::uint64_t lastRevision_ = static_cast<std::uint64_t>(-1);
 };
 
 } // namespace moriso

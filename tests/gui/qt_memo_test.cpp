@@ -167,7 +167,7 @@ TEST_F(QtMemoTest, ByteOffsetsMapOntoCharactersOfEveryWidth) {
     EXPECT_EQ(h.edit().textCursor().selectedText(), QString::fromUtf8("\xf0\x9f\x98\x80"));
 }
 
-TEST_F(QtMemoTest, RecreationDropsTheUndoHistoryAndReturnsTheViewToTheTop) {
+TEST_F(QtMemoTest, RecreationReturnsTheViewToTheTopAndTheWidgetKeepsNoUndoOfItsOwn) {
     std::string text;
     for (int i = 0; i < 200; ++i)
         text += "line " + std::to_string(i) + "\r\n";
@@ -175,7 +175,8 @@ TEST_F(QtMemoTest, RecreationDropsTheUndoHistoryAndReturnsTheViewToTheTop) {
     h.edit().moveCursor(QTextCursor::End);
     h.type("tail");
     ASSERT_GT(h.edit().verticalScrollBar()->value(), 0);
-    ASSERT_TRUE(h.edit().document()->isUndoAvailable());
+    // Undo is the window's, over all notes: the widget records nothing.
+    EXPECT_FALSE(h.edit().document()->isUndoAvailable());
 
     memo().SetWordWrap(false);
     EXPECT_EQ(h.edit().lineWrapMode(), QPlainTextEdit::NoWrap);

@@ -34,7 +34,8 @@ using bindings::Event;
 std::string Describe(const bindings::Binding& binding) {
     static constexpr const char* Events[] = {"Create",    "Destroy",   "Click",
                                              "Enter",     "Selecting", "CloseQuery",
-                                             "MouseDown", "MouseMove", "MouseUp"};
+                                             "MouseDown", "MouseMove", "MouseUp",
+                                             "Idle"};
     return std::string(binding.source) + "." + Events[static_cast<int>(binding.event)];
 }
 
@@ -47,8 +48,11 @@ protected:
         window_->ShowFirst();
         ASSERT_TRUE(gui::Activate(*window_));
         window_->Tree().Sync();
+        // The editor's safe points follow the widget's own timing (caret moves,
+        // pauses), which the in-memory window has no counterpart of.
         window_->Events().onReach = [this](const bindings::Binding& b) {
-            qtTrace_.push_back(Describe(b));
+            if (b.event != Event::Idle)
+                qtTrace_.push_back(Describe(b));
         };
         memory_.events.onReach = [this](const bindings::Binding& b) {
             memoryTrace_.push_back(Describe(b));

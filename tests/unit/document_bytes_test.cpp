@@ -30,7 +30,7 @@ void Build(Document& doc) {
 TEST(DocumentBytes, AreWhatASaveWritesAndChangeNothing) {
     Document doc;
     Build(doc);
-    const SetContents bytes = DocumentBytes(doc);
+    const DocumentFiles bytes = DocumentBytes(doc);
     EXPECT_EQ(doc.NoteStore->Count(), 7) << "the store keeps its stale lines";
     EXPECT_EQ(doc.RangeOf(1).Start, 3);
     EXPECT_EQ(doc.RangeOf(2).Start, 1);
@@ -45,18 +45,13 @@ TEST(DocumentBytes, AreWhatASaveWritesAndChangeNothing) {
     EXPECT_EQ(bytes.ranges, Records({{0, 1}, {1, 2}, {3, 1}, {4, 1}}));
     EXPECT_EQ(bytes.lines, "a1\r\nb1\r\nb2\r\n\tc\r\nd1\r\n");
     // The same bytes from the document as the save left it.
-    const SetContents again = DocumentBytes(doc);
+    const DocumentFiles again = DocumentBytes(doc);
     EXPECT_EQ(again.outline, bytes.outline);
     EXPECT_EQ(again.lines, bytes.lines);
     EXPECT_EQ(again.ranges, bytes.ranges);
 }
 
-TEST(DocumentBytes, RefuseWhatASaveRefuses) {
-    Document missing;
-    Build(missing);
-    missing.olTree.Add(0, "no range");
-    EXPECT_THROW(DocumentBytes(missing), EOutlineError);
-
+TEST(DocumentBytes, RefuseARangePastTheStore) {
     Document pastTheStore;
     Build(pastTheStore);
     pastTheStore.RangeOf(4).Count = 5;

@@ -256,14 +256,16 @@ TEST_F(OutlineCommandsTest, DeletePassesTheSelectionOnAndShowsItsNote) {
     }
 }
 
-TEST_F(OutlineCommandsTest, DeleteTakesTheWholeSubtreeAndDropsItsUncommittedEdits) {
+TEST_F(OutlineCommandsTest, DeleteTakesTheWholeSubtreeAfterCommittingItsEdits) {
     Build("a\nb\n\tb1\n\t\tb11\n\tb2\nc");
     Select(2);
-    const std::vector<std::string> storeBefore = app.StoreLines();
-    app.TypeNote("never stored");
+    std::vector<std::string> storeBefore = app.StoreLines();
+    app.TypeNote("typed ");
     app.Run(&TMain::mnDelClick);
     EXPECT_EQ(main.Doc().olTree.ItemCount(), 2);
     EXPECT_EQ(app.Outline(), "a@1 c@1");
+    // The typing reached the store before the heading went, so undo gives it back.
+    storeBefore.push_back("typed note b");
     EXPECT_EQ(app.StoreLines(), storeBefore);
     EXPECT_EQ(app.note.Text(), "note c\r\n");
     EXPECT_FALSE(app.note.Modified());

@@ -104,6 +104,14 @@ TEST_F(RecoveryWindowTest, ARestoredStateIsTheDocumentAsItWasStillModifiedAndSti
     for (std::int32_t i = 1; i <= 2; ++i)
         EXPECT_EQ(restored.StoredNote(i), app.StoredNote(i)) << i;
 
+    // The history starts empty, and no undo reaches a state that is on disk.
+    const int beeps = restored.beep.beeps;
+    restored.TypeNote("more ");
+    restored.Run(&TMain::mnUndoClick);
+    restored.Run(&TMain::mnUndoClick);
+    EXPECT_EQ(restored.beep.beeps, beeps + 1) << "one step to undo, then nothing";
+    EXPECT_EQ(restored.main.DocModified(), 1);
+
     // The stamps came along: another program's change since is still noticed.
     WriteSet(base, {"X\r\n", "X\r\n", Records({{0, 1}})});
     restored.Run(&TMain::mnSaveClick);
