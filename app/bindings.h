@@ -28,8 +28,11 @@ using CloseQuery = void (TMain::*)(bool& CanClose); // the main window's close q
 using PointerButtonEvent = void (TMain::*)(PointerButton button, int x);
 using PointerMove = void (TMain::*)(int x); // a move over pnOutline, X as above
 using AboutCommand = void (TAboutBox::*)(); // the About box's button
+// A heading dropped on a third of another heading's row.
+using HeadingDrop = void (TMain::*)(std::int32_t heading, std::int32_t target, DropZone zone);
 
-using Handler = std::variant<Command, CloseQuery, PointerButtonEvent, PointerMove, AboutCommand>;
+using Handler =
+    std::variant<Command, CloseQuery, PointerButtonEvent, PointerMove, AboutCommand, HeadingDrop>;
 
 enum class Event {
     Create,
@@ -41,7 +44,10 @@ enum class Event {
     MouseDown,
     MouseMove,
     MouseUp,
-    Idle // the note editor's safe point (TMemo::OnIdle)
+    Idle,    // the note editor's safe point (TMemo::OnIdle)
+    KeyMove, // the outline's keyboard move of the selection
+    Leave,   // the outline hands the keyboard to the note
+    Drop     // a heading dropped in the outline
 };
 
 struct Binding {
@@ -56,7 +62,7 @@ inline constexpr const char* OutlinePanel = "pnOutline";
 inline constexpr const char* AboutOk = "OKButton";
 inline constexpr const char* Note = "moNote";
 
-inline constexpr std::array<Binding, 41> Table{{
+inline constexpr std::array<Binding, 47> Table{{
     {MainForm, Event::Create, &TMain::FormCreate},
     {MainForm, Event::Destroy, &TMain::FormDestroy},
     {MainForm, Event::CloseQuery, &TMain::FormCloseQuery},
@@ -66,6 +72,9 @@ inline constexpr std::array<Binding, 41> Table{{
     // the editor having the focus, and the click that follows loads another note.
     {Tree, Event::Selecting, &TMain::olTreeEnter},
     {Tree, Event::Click, &TMain::olTreeClick},
+    {Tree, Event::KeyMove, &TMain::olTreeKeyMove},
+    {Tree, Event::Leave, &TMain::FocusNote},
+    {Tree, Event::Drop, &TMain::olTreeDrop},
     {Note, Event::Idle, &TMain::moNoteIdle},
     {OutlinePanel, Event::MouseDown, &TMain::pnOutlineMouseDown},
     {OutlinePanel, Event::MouseMove, &TMain::pnOutlineMouseMove},
@@ -88,6 +97,9 @@ inline constexpr std::array<Binding, 41> Table{{
     {"mnPaste", Event::Click, &TMain::mnPasteClick},
     {"mnSplit", Event::Click, &TMain::mnSplitClick},
     {"mnLevelDown", Event::Click, &TMain::mnLevelDownClick},
+    {"mnLevelUp", Event::Click, &TMain::mnLevelUpClick},
+    {"mnMoveUp", Event::Click, &TMain::mnMoveUpClick},
+    {"mnMoveDown", Event::Click, &TMain::mnMoveDownClick},
     {"KH1", Event::Click, &TMain::KH1Click},
     {"K1", Event::Click, &TMain::K1Click},
     // The tool bar.
@@ -138,7 +150,11 @@ constexpr bool ShapeFits(const Binding& binding) {
     case Event::Enter:
     case Event::Selecting:
     case Event::Idle:
+    case Event::KeyMove:
+    case Event::Leave:
         return std::holds_alternative<Command>(binding.handler);
+    case Event::Drop:
+        return std::holds_alternative<HeadingDrop>(binding.handler);
     case Event::CloseQuery:
         return std::holds_alternative<CloseQuery>(binding.handler);
     case Event::MouseDown:

@@ -68,7 +68,7 @@ struct Menu {
     int count;
 };
 
-inline constexpr std::array<MenuItem, 23> MenuItems{{
+inline constexpr std::array<MenuItem, 26> MenuItems{{
     {"mnNew", "新規作成(&N)", "Ctrl+N"},
     {"mnOpen", "開く(&O)", "Ctrl+O"},
     {"mnSave", "上書き保存(&S)", "Ctrl+S"},
@@ -80,16 +80,19 @@ inline constexpr std::array<MenuItem, 23> MenuItems{{
     {"mnUndo", "元に戻す(&U)", "Ctrl+Z"},
     {"mnRedo", "やり直し(&R)", "Ctrl+Y", "Ctrl+Shift+Z"},
     {"mnKey5", "-", ""},
-    {"mnInsNode", "上に挿入(&I)", ""},
-    {"mnAddNode", "末尾に追加(&A)", ""},
+    {"mnInsNode", "上に挿入(&I)", "Ctrl+Shift+I"},
+    {"mnAddNode", "末尾に追加(&A)", "Ctrl+Shift+E"},
     {"mnDel", "削除(&D)", "Ctrl+Del"},
     {"mnKey3", "-", ""},
     {"mnCut", "切り取り(&T)", "Ctrl+X"},
     {"mnCopy", "コピー(&C)", "Ctrl+C"},
     {"mnPaste", "貼り付け(&P)", "Ctrl+V"},
     {"mnKey4", "-", ""},
-    {"mnSplit", "分割(&S)", ""},
-    {"mnLevelDown", "レベルを右へ(&R)", ""},
+    {"mnSplit", "分割(&S)", "Ctrl+Shift+Return"},
+    {"mnLevelDown", "レベルを右へ(&R)", "Alt+Shift+Right"},
+    {"mnLevelUp", "レベルを左へ(&L)", "Alt+Shift+Left"},
+    {"mnMoveUp", "上へ移動(&U)", "Alt+Shift+Up"},
+    {"mnMoveDown", "下へ移動(&D)", "Alt+Shift+Down"},
     {"KH1", "ヘルプ(&H)", ""},
     {"K1", "バージョン情報", ""},
 }};
@@ -97,8 +100,8 @@ inline constexpr std::array<MenuItem, 23> MenuItems{{
 inline constexpr std::array<Menu, 4> Menus{{
     {"mmFile", "ファイル(&F)", 0, 8},
     {"mmEdit", "編集(&E)", 8, 12},
-    {"mmShow", "表示(&V)", 20, 1},
-    {"mmHelp", "ヘルプ(&H)", 21, 2},
+    {"mmShow", "表示(&V)", 20, 4},
+    {"mmHelp", "ヘルプ(&H)", 24, 2},
 }};
 
 } // namespace moriso::layout

@@ -130,4 +130,10 @@ void TMain::olTreeClick() {
     moNote.SetFocus();
 }
 
+void TMain::olTreeKeyMove() {
+    if (SuppressTreeClick != 0)
+        return;
+    ShowNote();
+}
+
 } // namespace moriso

@@ -18,6 +18,16 @@ WindowEvents::WindowEvents(TMain& main, IFailureDisplay& failures)
     tree.OnClick = [this] {
         Call<bindings::Command>(bindings::Find(bindings::Tree, Event::Click));
     };
+    tree.OnKeyMove = [this] {
+        Call<bindings::Command>(bindings::Find(bindings::Tree, Event::KeyMove));
+    };
+    tree.OnLeave = [this] {
+        Call<bindings::Command>(bindings::Find(bindings::Tree, Event::Leave));
+    };
+    tree.OnDrop = [this](std::int32_t heading, std::int32_t target, DropZone zone) {
+        Call<bindings::HeadingDrop>(bindings::Find(bindings::Tree, Event::Drop), heading, target,
+                                    zone);
+    };
     // The editor's safe points come from the user, outside any other handler.
     main_.moNote.OnIdle = [this] {
         Guarded<bindings::Command>(bindings::Find(bindings::Note, Event::Idle));
@@ -29,6 +39,9 @@ WindowEvents::~WindowEvents() {
     tree.OnEnter = nullptr;
     tree.OnSelecting = nullptr;
     tree.OnClick = nullptr;
+    tree.OnKeyMove = nullptr;
+    tree.OnLeave = nullptr;
+    tree.OnDrop = nullptr;
     main_.moNote.OnIdle = nullptr;
 }
 

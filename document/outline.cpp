@@ -634,6 +634,51 @@ std::int32_t TOutline::SubtreeCount(std::int32_t index) {
     return static_cast<std::int32_t>(SubtreeSize(&Items(index)));
 }
 
+OutlinePlace TOutline::PlaceOf(std::int32_t index) {
+    TOutlineNode& node = Items(index);
+    return {node.parent_ == root_.get() ? 0 : NumberOf(node.parent_), node.Position()};
+}
+
+bool TOutline::MayHoldChildren(std::int32_t parent) {
+    return parent == 0 || Items(parent).Level() < MaxParentLevel + 1;
+}
+
+std::optional<OutlinePlace> TOutline::DropPlace(std::int32_t index, std::int32_t target,
+                                                DropZone zone) {
+    TOutlineNode& node = Items(index);
+    TOutlineNode& over = Items(target);
+    if (IsInSubtree(&over, &node))
+        return std::nullopt;
+    TOutlineNode* parent = over.parent_;
+    std::size_t position = over.Position();
+    switch (zone) {
+    case DropZone::Before:
+        break;
+    case DropZone::After:
+        if (over.expanded_ && over.HasChildren()) {
+            parent = &over;
+            position = 0;
+        } else {
+            ++position;
+        }
+        break;
+    case DropZone::Into:
+        parent = &over;
+        position = over.children_.size();
+        break;
+    }
+    const bool top = parent == root_.get();
+    if (!top && parent->Level() >= MaxParentLevel + 1)
+        return std::nullopt;
+    // Numbered as the outline stands without the moved subtree.
+    if (node.parent_ == parent && node.Position() < position)
+        --position;
+    std::int32_t parentNumber = top ? 0 : NumberOf(parent);
+    if (parentNumber > index)
+        parentNumber -= SubtreeCount(index);
+    return OutlinePlace{parentNumber, position};
+}
+
 void TOutline::DestroyTree(std::vector<std::unique_ptr<TOutlineNode>>& nodes) {
     std::vector<std::unique_ptr<TOutlineNode>> doomed = std::move(nodes);
     nodes.clear();
@@ -803,7 +848,24 @@ void TOutline::UserPressLost() {
         Click();
 }
 
+void TOutline::UserDrop(int row, DropZone zone) {
+    const Press press = press_;
+    press_ = Press::None;
+    if (press == Press::Refused || press == Press::DoubleClicked)
+        return;
+    TOutlineNode* over = row >= 0 && row < RowCount() ? rows_[static_cast<std::size_t>(row)] : nullptr;
+    if (press == Press::Moved)
+        Click();
+    if (over && selected_ && OnDrop)
+        OnDrop(NumberOf(selected_), NumberOf(over), zone);
+}
+
 void TOutline::UserKey(Key key, int pageRows) {
+    if (key == Key::Leave) {
+        if (OnLeave)
+            OnLeave();
+        return;
+    }
     if (!selected_)
         return;
     const int count = RowCount();
@@ -834,6 +896,26 @@ void TOutline::UserKey(Key key, int pageRows) {
     case Key::Collapse:
         selected_->Collapse();
         return;
+    case Key::Right:
+        if (!selected_->HasChildren())
+            return;
+        if (!selected_->expanded_) {
+            selected_->Expand();
+            return;
+        }
+        target = current + 1;
+        break;
+    case Key::Left:
+        if (selected_->expanded_ && selected_->HasChildren()) {
+            selected_->Collapse();
+            return;
+        }
+        if (selected_->parent_ == root_.get())
+            return;
+        target = RowOf(selected_->parent_);
+        break;
+    case Key::Leave:
+        return;
     }
     target = std::clamp(target, 0, count - 1);
     if (target == current)
@@ -843,7 +925,10 @@ void TOutline::UserKey(Key key, int pageRows) {
     if (press_ != Press::Moved && OnSelecting)
         OnSelecting();
     SelectNode(rows_[static_cast<std::size_t>(target)]);
-    Click();
+    if (press_ == Press::Moved)
+        press_ = Press::Pressed;
+    if (OnKeyMove)
+        OnKeyMove();
 }
 
 } // namespace moriso
