@@ -1,7 +1,10 @@
 // Moriso: start-up and shutdown. `moriso [DOCUMENT]`: DOCUMENT, a base path or
-// any of the three files of a document, opens at start-up.
+// any of the three files of a document, opens at start-up. A wrong call exits 2
+// with the usage, before any display is looked for.
 
+#include "app/command_line.h"
 #include "platform/errors.h"
+#include "platform/file_system.h"
 #include "qt/application.h"
 #include "qt/main_window.h"
 
@@ -9,24 +12,33 @@
 #include <cstring>
 #include <exception>
 #include <new>
+#include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
-constexpr const char* Usage = "usage: moriso [DOCUMENT | --help | --version]\n"
-                              "  DOCUMENT  a document to open: its base path, or its .Trr, .Txt "
-                              "or .DAT file\n";
+constexpr const char* Usage =
+    "usage: moriso [DOCUMENT | --help | --version]\n"
+    "  DOCUMENT  a document to open: its base path, or its .Trr, .Txt or .DAT file;\n"
+    "            after --, a name that begins with - is a document too\n"
+    "  Qt's own options (-platform NAME, -style NAME, -session ID, ...) go to Qt\n";
 
 int Run(int argc, char** argv) {
-    if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+    const moriso::CommandLine line = moriso::ParseCommandLine(std::vector<std::string>(argv, argv + argc));
+    if (!line.error.empty()) {
+        std::fprintf(stderr, "moriso: %s\n%s", line.error.c_str(), Usage);
+        return 2;
+    }
+    if (line.help) {
         std::fputs(Usage, stdout);
         return 0;
     }
-    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+    if (line.version) {
         std::fputs("moriso " MORISO_VERSION "\n", stdout);
         return 0;
     }
-    if (!moriso::DisplayNamed()) {
+    if (!line.platformGiven && !moriso::DisplayNamed()) {
         std::fprintf(stderr, "%s\n", moriso::NoDisplayMessage());
         return 1;
     }
@@ -41,19 +53,23 @@ int Run(int argc, char** argv) {
                 thread.join();
         }
     } joined{fonts};
-    moriso::Application app(argc, argv);
+    // The toolkit sees only its own options, so that it takes no document for one;
+    // it keeps argc and the strings for its whole life.
+    std::vector<std::string> toolkitStrings = line.toolkitArguments;
+    std::vector<char*> toolkitArgv;
+    toolkitArgv.reserve(toolkitStrings.size() + 1);
+    for (std::string& argument : toolkitStrings)
+        toolkitArgv.push_back(argument.data());
+    toolkitArgv.push_back(nullptr);
+    int toolkitArgc = static_cast<int>(toolkitStrings.size());
+    moriso::Application app(toolkitArgc, toolkitArgv.data());
     fonts.join();
-    // Qt has taken its own options out of argv by now.
-    if (argc > 2) {
-        std::fputs(Usage, stderr);
-        return 2;
-    }
     int code = 0;
     {
-        moriso::MainWindow window(app.Failures());
+        moriso::MainWindow window(app.Failures(), moriso::SystemFileSystem());
         window.ShowFirst();
-        if (argc == 2)
-            window.OpenFromCommandLine(argv[1]);
+        if (!line.documents.empty())
+            window.OpenFromCommandLine(line.documents.front());
         code = app.exec();
         window.Shutdown();
     }

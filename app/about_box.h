@@ -3,6 +3,8 @@
 // end builds the box's widgets from the tables below, scaled by Scaled(), and
 // binds the OK button to TAboutBox::OKButtonClick.
 
+#include "app/event_binding.h"
+#include "app/main.h"
 #include "platform/interfaces.h"
 
 #include <array>
@@ -18,6 +20,17 @@ public:
 private:
     IForm& form_;
 };
+
+namespace bindings {
+
+// The About box's entries of the binding table: the command that shows it and
+// its OK button.
+inline constexpr std::array<Binding, 2> AboutBoxBindings{{
+    {"K1", Event::Click, &TMain::K1Click},
+    {AboutOk, Event::Click, &TAboutBox::OKButtonClick},
+}};
+
+} // namespace bindings
 
 namespace about {
 

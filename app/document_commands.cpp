@@ -12,43 +12,45 @@ namespace {
 
 constexpr const char* DocumentFilter = "ファイル(*.Trr)|*.Trr";
 
-bool Unnamed(const TMain& main) {
-    return main.memEdit.Text() == TMain::NewFileName;
+} // namespace
+
+bool TMain::Unnamed() const {
+    return memEdit.Text() == NewFileName;
 }
 
 // Save As; false when the user cancelled the save dialog and nothing was written.
-bool SaveAs(TMain& main) {
-    main.dlSave.SetFilter(DocumentFilter);
-    if (!main.dlSave.Execute())
+bool TMain::SaveAs() {
+    dlSave.SetFilter(DocumentFilter);
+    if (!dlSave.Execute())
         return false;
-    main.SaveDocument(BaseFromChosen(main.dlSave.FileName()));
+    SaveDocument(BaseFromChosen(dlSave.FileName()));
     return true;
 }
 
 // Save: a document never saved asks for its name first. False when that was
 // cancelled.
-bool Save(TMain& main) {
-    if (Unnamed(main))
-        return SaveAs(main);
-    main.SaveDocument(main.memEdit.Text());
+bool TMain::Save() {
+    if (Unnamed())
+        return SaveAs();
+    SaveDocument(memEdit.Text());
     return true;
 }
 
-void CommitAndFocus(TMain& main) {
-    main.CommitNote(main.Doc().olTree.SelectedItem());
-    main.FocusNote();
+void TMain::CommitAndFocus() {
+    CommitNote(doc_.olTree.SelectedItem());
+    FocusNote();
 }
 
 // The save question before the document leaves the window. False when it stays:
 // the question was answered Cancel, or its save dialog was cancelled.
-bool MayReplace(TMain& main) {
-    CommitAndFocus(main);
-    if (main.DocModified != 0) {
-        switch (main.messages.AskSave()) {
+bool TMain::MayReplace() {
+    CommitAndFocus();
+    if (docModified_ != 0) {
+        switch (messages.AskSave()) {
         case SaveAnswer::Cancel:
             return false;
         case SaveAnswer::Yes:
-            if (!Save(main))
+            if (!Save())
                 return false;
             break;
         case SaveAnswer::No:
@@ -59,14 +61,12 @@ bool MayReplace(TMain& main) {
 }
 
 // New. False when the document stays in the window.
-bool New(TMain& main) {
-    if (!MayReplace(main))
+bool TMain::New() {
+    if (!MayReplace())
         return false;
-    main.ResetToNewDocument();
+    ResetToNewDocument();
     return true;
 }
-
-} // namespace
 
 void TMain::ResetToNewDocument() {
     ClearDocument();
@@ -76,26 +76,26 @@ void TMain::ResetToNewDocument() {
 }
 
 void TMain::mnSaveClick() {
-    Save(*this);
+    Save();
 }
 
 void TMain::mnSaveAsClick() {
-    SaveAs(*this);
+    SaveAs();
 }
 
 void TMain::mnNewClick() {
-    New(*this);
+    New();
 }
 
 void TMain::mnOpenClick() {
-    CommitAndFocus(*this);
-    if (DocModified != 0) {
+    CommitAndFocus();
+    if (docModified_ != 0) {
         switch (messages.AskSave()) {
         case SaveAnswer::Cancel:
             return;
         case SaveAnswer::Yes:
             // A cancelled save dialog goes on to the open dialog: New asks again.
-            Save(*this);
+            Save();
             break;
         case SaveAnswer::No:
             break;
@@ -108,14 +108,14 @@ void TMain::mnOpenClick() {
     // question, or its save dialog cancelled, keeps the document and loads nothing.
     // The load reads the new document aside, so one that fails keeps this
     // document in the window, with its undo history.
-    if (!MayReplace(*this))
+    if (!MayReplace())
         return;
     LoadDocument(BaseFromChosen(dlOpen.FileName()));
 }
 
 void TMain::FormCloseQuery(bool& CanClose) {
-    CommitAndFocus(*this);
-    if (DocModified == 0)
+    CommitAndFocus();
+    if (docModified_ == 0)
         return;
     switch (messages.AskSave()) {
     case SaveAnswer::Cancel:
@@ -125,7 +125,7 @@ void TMain::FormCloseQuery(bool& CanClose) {
         // The user asked to save: the window closes only once the document is
         // saved, never after a cancelled save dialog or a failed save.
         CanClose = false;
-        CanClose = Save(*this);
+        CanClose = Save();
         return;
     case SaveAnswer::No:
         return;
@@ -133,7 +133,7 @@ void TMain::FormCloseQuery(bool& CanClose) {
 }
 
 void TMain::OpenFromCommandLine(const std::string& argument) {
-    if (!MayReplace(*this))
+    if (!MayReplace())
         return;
     LoadDocument(BaseFromArgument(argument));
 }

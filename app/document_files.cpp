@@ -31,10 +31,10 @@ void TMain::SaveDocument(const std::string& basePath) {
     moNote.SetSelStart(caret);
 
     static_assert(MaxDocumentHeadings == MaxHeadings);
-    WriteDocument(ActiveFileSystem(), basePath, doc_);
+    WriteDocument(files, basePath, doc_);
 
     memEdit.SetText(basePath);
-    DocModified = 0;
+    MarkUnmodified();
     history_.MarkClean();
     FocusNote();
     EndTypingRun();
@@ -47,11 +47,11 @@ void TMain::LoadDocument(const std::string& basePath) {
     // and checked does it take the old one's place, so a failure leaves the
     // document, its selection and the editor as they were.
     Document loaded;
-    ReadDocument(ActiveFileSystem(), basePath, loaded);
+    ReadDocument(files, basePath, loaded);
     doc_.TakeContents(loaded);
 
     memEdit.SetText(basePath);
-    DocModified = 0;
+    MarkUnmodified();
     NewHistory();
     ShowNote();
     FocusNote();

@@ -1,22 +1,20 @@
 #pragma once
 // TMain: the main window's logic. It holds one document and the window's
-// components, and its methods are the commands, a file per subsystem:
-// main_form.cpp (start-up, shutdown, Exit), splitter.cpp (the pane splitter),
-// help.cpp and about_box.cpp (help and the About box), note_store.cpp (the note
-// store and node ranges), outline_commands.cpp (outline editing),
-// document_files.cpp (the document file set), document_commands.cpp (New, Open,
-// Save, Save As and the close query), undo_commands.cpp (undo, redo and the
-// runs of typing they step over). TMain reaches its components only through platform types
-// and interfaces, so every command runs the same in the real window and over
-// the in-memory parts of the tests. app/bindings.h binds the window's events to
-// these methods.
+// components, and its methods are the commands. TMain reaches its components
+// only through platform types and interfaces, so every command runs the same in
+// the real window and over the in-memory parts of the tests. The binding table
+// (app/bindings.h) binds the window's events to these methods. The methods are
+// grouped below by subsystem, each named for its file app/NAME.cpp; the header
+// app/NAME.h of a subsystem with handlers holds its group of the binding table.
 
 #include "app/undo_history.h"
 #include "document/document.h"
+#include "platform/file_system.h"
 #include "platform/interfaces.h"
 #include "platform/memo.h"
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -41,9 +39,13 @@ struct TMainComponents {
     IMainWindow& window;
     IPanel& pnOutline;
     IForm& AboutBox;
+    // Where the document's files are read and written.
+    IFileSystem& files;
 };
 
-class TMain {
+// The components are TMain's own fields under their given names (moNote,
+// memEdit, ...), declared once in TMainComponents and private to TMain.
+class TMain : private TMainComponents {
 public:
     static constexpr const char* Caption = "Moriso倶楽部アプリケーション Ver2.0";
     static constexpr const char* ApplicationTitle = "【Moriso倶楽部】アプリケーション ver2.0";
@@ -65,47 +67,44 @@ public:
     Document& Doc() { return doc_; }
     const Document& Doc() const { return doc_; }
 
-    // Components.
-    TMemo& moNote;
-    IPathField& memEdit;
-    IFileDialog& dlOpen;
-    IFileDialog& dlSave;
-    IMessageDialog& messages;
-    IBeep& beep;
-    IScreenCursor& cursor;
-    IFailureDisplay& failures;
-    IHelp& help;
-    IMainWindow& window;
-    IPanel& pnOutline;
-    IForm& AboutBox;
+    // The window's state, as the handlers keep it. Each is 0 or 1.
+    // DocModified: the document has changes its files do not hold yet.
+    std::int16_t DocModified() const { return docModified_; }
+    // Dragging: a press in the splitter zone of pnOutline has not been released.
+    std::int16_t Dragging() const { return dragging_; }
+    // SuppressTreeClick: the program is selecting a heading itself, and the
+    // outline's OnClick must not load a note over the editor being prepared.
+    std::int16_t SuppressTreeClick() const { return suppressTreeClick_; }
 
-    // Window state.
-    std::int16_t Dragging = 0;
-    std::int16_t SuppressTreeClick = 0;
-    std::int16_t DocModified = 0;
+    // A change to the document that its files do not hold yet.
+    void MarkModified() { docModified_ = 1; }
+    // The document and its files agree: after a save, a load or a new document.
+    void MarkUnmodified() { docModified_ = 0; }
+    // Runs `steps` with SuppressTreeClick set, and clears it however they end.
+    template <class Steps> void WithTreeClickSuppressed(Steps&& steps);
 
-    // Start-up, shutdown and Exit (app/main_form.cpp).
+    // Start-up, shutdown and Exit (main_form).
     void FormCreate();
     void FormDestroy();
     void mnExitClick();
-    // The close query (app/document_commands.cpp): whether the window may close.
+    // The close query (document_commands): whether the window may close.
     // CanClose comes in true and the query may set it false; every way of closing
     // the window runs it first. A save that fails leaves CanClose false, so a
     // caller that catches the failure keeps the window open as well.
     void FormCloseQuery(bool& CanClose);
 
-    // The pane splitter (app/splitter.cpp). X is relative to pnOutline's left edge
-    // and may lie outside it while the panel holds the pointer capture.
+    // The pane splitter (splitter). X is relative to pnOutline's left edge and
+    // may lie outside it while the panel holds the pointer capture.
     void pnOutlineMouseDown(bindings::PointerButton Button, int X);
     void pnOutlineMouseMove(int X);
     void pnOutlineMouseUp(bindings::PointerButton Button, int X);
 
-    // Help (app/help.cpp) and the About box (app/about_box.cpp).
+    // Help (help) and the About box (about_box).
     void spHelpClick();
     void KH1Click();
     void K1Click();
 
-    // The note store and node ranges (app/note_store.cpp).
+    // The note store and node ranges (note_store).
     void FocusNote();
     void StartNewDocument();
     void ClearDocument();
@@ -117,7 +116,7 @@ public:
     // outline, so that the keyboard can go on browsing.
     void olTreeKeyMove();
 
-    // Outline editing commands (app/outline_commands.cpp).
+    // Outline editing commands (outline_commands).
     void mnInsNodeClick();
     void mnAddNodeClick();
     void mnDelClick();
@@ -138,9 +137,9 @@ public:
     void mnSplitClick();
     void mnAddClick();
 
-    // Undo and redo (app/undo_commands.cpp). Both beep when there is nothing to
-    // take back or make again; one that would take the document past its limits
-    // is refused with a message and changes nothing.
+    // Undo and redo (undo_commands). Both beep when there is nothing to take
+    // back or make again; one that would take the document past its limits is
+    // refused with a message and changes nothing.
     void mnUndoClick();
     void mnRedoClick();
     // The editor's safe point: the caret moved without typing, or typing paused.
@@ -151,22 +150,12 @@ public:
     // notes the view; the command records what it changes with Record; EndStep
     // makes those items one step (none: no step) and notes the view after.
     // RunStep does all three around `body`, also when it fails: what a failed
-    // command changed stays undoable.
+    // command changed stays undoable, and a failed command's changes to the
+    // editor that it did not record are left to the run of typing that follows.
     void BeginStep();
     void Record(std::unique_ptr<UndoItem> item);
     void EndStep(bool failed = false);
-    // A failed command's changes to the editor that it did not record are left
-    // to the run of typing that follows, so that they are undoable too.
-    template <class Body> void RunStep(Body body) {
-        BeginStep();
-        try {
-            body();
-        } catch (...) {
-            EndStep(true);
-            throw;
-        }
-        EndStep();
-    }
+    template <class Body> void RunStep(Body body);
     // The selected heading's note as a commit would store it now, and its caption
     // as a save would write it.
     std::vector<std::string> EditorLines() const;
@@ -187,11 +176,11 @@ public:
     };
     SavedFiles FilesAsSaved();
 
-    // The document file set (app/document_files.cpp).
+    // The document file set (document_files).
     void SaveDocument(const std::string& basePath);
     void LoadDocument(const std::string& basePath);
 
-    // The document commands (app/document_commands.cpp).
+    // The document commands (document_commands).
     void mnNewClick();
     void mnOpenClick();
     void mnSaveClick();
@@ -202,14 +191,25 @@ public:
     void OpenFromCommandLine(const std::string& argument);
 
 private:
-    // The steps of Split and Add text, inside their undo step.
-    void Split();
-    void AddText();
-    void ShowNoteOf(bool keepCaption);
+    // The document commands' steps (document_commands).
+    bool Unnamed() const;
+    bool SaveAs();
+    bool Save();
+    bool MayReplace();
+    bool New();
+    void CommitAndFocus();
+    // The outline commands' steps (outline_commands).
+    bool RefusedAtHeadingLimit();
+    template <class Steps> void WithEditorRestored(Steps steps);
     // Moves heading `index` with its subtree to `place` as one undo step, after
     // committing the editor; afterwards it is selected and shown (its new parent
     // expanded), its note is in the editor and the editor has the focus.
     void MoveHeading(std::int32_t index, OutlinePlace place);
+    void Split();
+    void AddText();
+    // The note store's steps (note_store).
+    void ShowNoteOf(bool keepCaption);
+    // Undo's steps (undo_commands).
     UndoView CurrentView();
     void ShowView(const UndoView& view);
     void ApplyStep(bool undo);
@@ -218,21 +218,51 @@ private:
     void EndTypingRun();
     // The editor's state as the next run of typing starts from it.
     void ResetTypingBase();
+    const std::vector<std::string>& BaseLines();
     void NewHistory();
 
     Document doc_;
+    std::int16_t dragging_ = 0;
+    std::int16_t suppressTreeClick_ = 0;
+    std::int16_t docModified_ = 0;
     UndoHistory history_;
     std::optional<UndoStep> step_;
     // Inside a command's step, or inside undo or redo: changes are not typing.
     bool inStep_ = false;
+    // The note as the run starts from it: `lines`, or while `stored` the lines
+    // of `item` in the store, which the editor showed unmodified then (read only
+    // once a run needs them, so that showing a note copies it no further).
     struct TypingBase {
         std::uint64_t edits = 0;
         std::int32_t item = 0;
+        bool stored = false;
         std::vector<std::string> lines;
         std::string caption;
         int selStart = 0;
         int selLength = 0;
     } base_;
 };
+
+template <class Steps> void TMain::WithTreeClickSuppressed(Steps&& steps) {
+    suppressTreeClick_ = 1;
+    try {
+        steps();
+    } catch (...) {
+        suppressTreeClick_ = 0;
+        throw;
+    }
+    suppressTreeClick_ = 0;
+}
+
+template <class Body> void TMain::RunStep(Body body) {
+    BeginStep();
+    try {
+        body();
+    } catch (...) {
+        EndStep(true);
+        throw;
+    }
+    EndStep();
+}
 
 } // namespace moriso

@@ -3,11 +3,7 @@
 namespace moriso {
 
 TMain::TMain(const TMainComponents& components)
-    : moNote(components.moNote), memEdit(components.memEdit), dlOpen(components.dlOpen),
-      dlSave(components.dlSave), messages(components.messages), beep(components.beep),
-      cursor(components.cursor), failures(components.failures), help(components.help),
-      window(components.window), pnOutline(components.pnOutline), AboutBox(components.AboutBox),
-      doc_(&components.failures) {}
+    : TMainComponents(components), doc_(&components.failures) {}
 
 TMain::~TMain() {
     // FormDestroy normally ran and left no heading; the outline releases what a

@@ -4,13 +4,14 @@
 
 namespace moriso {
 
-MemoryWindow::MemoryWindow()
+MemoryWindow::MemoryWindow(IFileSystem& files)
     : main(TMainComponents{note, path, openDialog, saveDialog, messages, beep, cursor, failures,
-                           help, window, outlinePanel, aboutForm}) {
+                           help, window, outlinePanel, aboutForm, files}) {
     window.width = layout::WindowWidth;
     outlinePanel.SetWidth(layout::OutlineWidth);
     focus.onTreeEnter = [this] { main.Doc().olTree.Enter(); };
     window.closeQuery = [this] { return events.CloseQuery(); };
+    note.OnIdle = [this] { events.NoteIdle(); };
     events.Create();
 }
 
@@ -18,6 +19,7 @@ MemoryWindow::~MemoryWindow() {
     events.Destroy();
     focus.onTreeEnter = nullptr;
     window.closeQuery = nullptr;
+    note.OnIdle = nullptr;
 }
 
 } // namespace moriso

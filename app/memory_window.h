@@ -5,7 +5,8 @@
 // moving the focus to the outline fires its OnEnter, and Close runs the close
 // query; the window and the outline pane have the stored layout's sizes.
 // Construction runs FormCreate, destruction FormDestroy. Tests, benchmarks and
-// moriso-doc run the program's own code through it.
+// the fuzz targets run the window's own code through it; the document's files
+// are read and written through the file system it is given.
 
 #include "app/about_box.h"
 #include "app/main.h"
@@ -17,7 +18,7 @@ namespace moriso {
 
 class MemoryWindow {
 public:
-    MemoryWindow();
+    explicit MemoryWindow(IFileSystem& files);
     ~MemoryWindow();
     MemoryWindow(const MemoryWindow&) = delete;
     MemoryWindow& operator=(const MemoryWindow&) = delete;

@@ -13,9 +13,9 @@ void TMain::FocusNote() {
 
 void TMain::StartNewDocument() {
     memEdit.SetText(NewFileName);
-    Dragging = 0;
-    SuppressTreeClick = 0;
-    DocModified = 0;
+    dragging_ = 0;
+    suppressTreeClick_ = 0;
+    MarkUnmodified();
     const std::int32_t index = doc_.olTree.Add(0, " ");
     doc_.AttachNewRange(static_cast<std::int16_t>(index));
 }
@@ -71,7 +71,7 @@ void TMain::CommitNote(std::int32_t index) {
     }
     moNote.SetWordWrap(true);
     moNote.SetModified(false);
-    DocModified = 1;
+    MarkModified();
     // The note now in the store is the one the run of typing ended with.
     if (!inStep_) {
         base_.edits = moNote.EditCount();
@@ -124,14 +124,14 @@ void TMain::olTreeEnter() {
 }
 
 void TMain::olTreeClick() {
-    if (SuppressTreeClick != 0)
+    if (suppressTreeClick_ != 0)
         return;
     ShowNote();
     moNote.SetFocus();
 }
 
 void TMain::olTreeKeyMove() {
-    if (SuppressTreeClick != 0)
+    if (suppressTreeClick_ != 0)
         return;
     ShowNote();
 }

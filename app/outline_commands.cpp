@@ -13,28 +13,6 @@ namespace {
 constexpr const char* NewHeadingCaption = " ";
 constexpr const char* AddTextFilter = "すべてのファイル(*.*)|*.*";
 
-// Runs `steps`; whatever happens, the editor is visible and SuppressTreeClick is
-// 0 afterwards, so no failure leaves the window without its editor or deaf to clicks.
-template <class Steps> void WithEditorRestored(TMain& main, Steps steps) {
-    try {
-        steps();
-    } catch (...) {
-        main.SuppressTreeClick = 0;
-        if (!main.moNote.Visible())
-            main.moNote.SetVisible(true);
-        throw;
-    }
-}
-
-// A document holds at most MaxHeadings headings: a command that would add one
-// more beeps and changes nothing.
-bool RefusedAtHeadingLimit(TMain& main) {
-    if (main.Doc().olTree.ItemCount() < TMain::MaxHeadings)
-        return false;
-    main.beep.Beep();
-    return true;
-}
-
 bool IsOnlyTopLevelHeading(TOutlineNode& node) {
     return node.Level() == 1 && node.Index() == 1 && node.IsLastChild();
 }
@@ -57,20 +35,40 @@ SubtreeCopy NewHeading() {
 
 } // namespace
 
+// Runs `steps` with SuppressTreeClick set; whatever happens, the editor is
+// visible and SuppressTreeClick is 0 afterwards, so no failure leaves the window
+// without its editor or deaf to clicks.
+template <class Steps> void TMain::WithEditorRestored(Steps steps) {
+    try {
+        WithTreeClickSuppressed(steps);
+    } catch (...) {
+        if (!moNote.Visible())
+            moNote.SetVisible(true);
+        throw;
+    }
+}
+
+// A document holds at most MaxHeadings headings: a command that would add one
+// more beeps and changes nothing.
+bool TMain::RefusedAtHeadingLimit() {
+    if (doc_.olTree.ItemCount() < MaxHeadings)
+        return false;
+    beep.Beep();
+    return true;
+}
+
 void TMain::mnInsNodeClick() {
-    if (RefusedAtHeadingLimit(*this))
+    if (RefusedAtHeadingLimit())
         return;
     RunStep([this] {
         CommitNote(doc_.olTree.SelectedItem());
         moNote.Clear();
-        WithEditorRestored(*this, [this] {
-            SuppressTreeClick = 1;
+        WithEditorRestored([this] {
             const std::int32_t inserted =
                 doc_.olTree.Insert(doc_.olTree.SelectedItem(), NewHeadingCaption);
             doc_.AttachNewRange(static_cast<std::int16_t>(inserted));
             Record(Made(*this, inserted, NewHeading()));
             doc_.olTree.SetSelectedItem(doc_.olTree.SelectedItem() - 1);
-            SuppressTreeClick = 0;
         });
         moNote.SetModified(true);
         FocusNote();
@@ -78,18 +76,16 @@ void TMain::mnInsNodeClick() {
 }
 
 void TMain::mnAddNodeClick() {
-    if (RefusedAtHeadingLimit(*this))
+    if (RefusedAtHeadingLimit())
         return;
     RunStep([this] {
         CommitNote(doc_.olTree.SelectedItem());
         moNote.Clear();
-        WithEditorRestored(*this, [this] {
-            SuppressTreeClick = 1;
+        WithEditorRestored([this] {
             const auto added = static_cast<std::int16_t>(doc_.olTree.Add(0, NewHeadingCaption));
             doc_.AttachNewRange(added);
             Record(Made(*this, added, NewHeading()));
             doc_.olTree.SetSelectedItem(static_cast<std::int32_t>(added));
-            SuppressTreeClick = 0;
         });
         moNote.SetModified(true);
         FocusNote();
@@ -122,7 +118,7 @@ void TMain::mnDelClick() {
                                              expanded, expandedAfter));
         doc_.olTree.Delete(selected);
         ShowNote();
-        DocModified = 1;
+        MarkModified();
     });
 }
 
@@ -151,10 +147,8 @@ void TMain::MoveHeading(std::int32_t index, OutlinePlace place) {
         if (parent)
             move.marksAfter.emplace_back(parent->Index(), parent->Expanded());
     Record(std::make_unique<MoveEdit>(std::move(move)));
-    DocModified = 1;
-    SuppressTreeClick = 1;
-    tree.SetSelectedItem(node.Index());
-    SuppressTreeClick = 0;
+    MarkModified();
+    WithTreeClickSuppressed([&] { tree.SetSelectedItem(node.Index()); });
     ShowNote();
     FocusNote();
 }
@@ -247,7 +241,7 @@ void TMain::mnPasteClick() {
 }
 
 void TMain::mnSplitClick() {
-    if (RefusedAtHeadingLimit(*this))
+    if (RefusedAtHeadingLimit())
         return;
     RunStep([this] { Split(); });
 }
@@ -274,19 +268,19 @@ void TMain::Split() {
         moNote.SetSelStart(0);
         moNote.SetSelLength(caret);
         moNote.CutToClipboard();
-        SuppressTreeClick = 1;
-        made = &doc_.olTree.Items(doc_.olTree.Insert(doc_.olTree.SelectedItem(), ""));
-        const bool willCommit = moNote.Modified();
-        CommitNote(doc_.olTree.SelectedItem());
-        splitCommitted = willCommit;
-        moNote.Clear();
-        moNote.PasteFromClipboard();
-        doc_.AttachNewRange(static_cast<std::int16_t>(doc_.olTree.SelectedItem() - 1));
-        doc_.olTree.SetSelectedItem(doc_.olTree.SelectedItem() - 1);
-        CommitNote(doc_.olTree.SelectedItem());
-        moNote.SetVisible(true);
-        moNote.SetFocus();
-        SuppressTreeClick = 0;
+        WithTreeClickSuppressed([&] {
+            made = &doc_.olTree.Items(doc_.olTree.Insert(doc_.olTree.SelectedItem(), ""));
+            const bool willCommit = moNote.Modified();
+            CommitNote(doc_.olTree.SelectedItem());
+            splitCommitted = willCommit;
+            moNote.Clear();
+            moNote.PasteFromClipboard();
+            doc_.AttachNewRange(static_cast<std::int16_t>(doc_.olTree.SelectedItem() - 1));
+            doc_.olTree.SetSelectedItem(doc_.olTree.SelectedItem() - 1);
+            CommitNote(doc_.olTree.SelectedItem());
+            moNote.SetVisible(true);
+            moNote.SetFocus();
+        });
         const std::int32_t madeIndex = made->Index();
         Record(Made(*this, madeIndex, doc_.CopySubtree(madeIndex)));
         Record(NoteEdit::Between(madeIndex + 1, linesBefore, doc_.NoteLines(madeIndex + 1),
@@ -294,15 +288,15 @@ void TMain::Split() {
     } catch (...) {
         // Each repair is tried on its own: one failing must not keep the next
         // from leaving the editor visible and the outline listening.
-        SuppressTreeClick = 1;
-        try {
-            if (made)
-                doc_.olTree.Delete(made->Index());
-            if (split)
-                doc_.olTree.SetSelectedItem(split->Index());
-        } catch (...) {
-        }
-        SuppressTreeClick = 0;
+        WithTreeClickSuppressed([&] {
+            try {
+                if (made)
+                    doc_.olTree.Delete(made->Index());
+                if (split)
+                    doc_.olTree.SetSelectedItem(split->Index());
+            } catch (...) {
+            }
+        });
         try {
             if (split && splitCommitted)
                 split->SetText(captionBefore);
@@ -324,6 +318,31 @@ void TMain::Split() {
 void TMain::mnAddClick() {
     RunStep([this] { AddText(); });
 }
+
+namespace {
+
+// Heading `index`'s note as the store holds it after Add text appended `added`
+// to `before`: as a rule exactly `before` and then `added`, whose lines are then
+// moved rather than copied, since a file can be large.
+std::vector<std::string> StoredAfterAdding(Document& doc, std::int32_t index,
+                                           const std::vector<std::string>& before,
+                                           TStringList& added) {
+    const NoteRange& range = doc.RangeOf(index);
+    const auto kept = static_cast<int>(before.size());
+    bool joined = range.Count == kept + added.Count();
+    for (int j = 0; joined && j < range.Count; ++j)
+        joined = doc.NoteStore->Strings(range.Start + j) ==
+                 (j < kept ? before[static_cast<std::size_t>(j)] : added.Strings(j - kept));
+    if (!joined)
+        return doc.NoteLines(index);
+    std::vector<std::string> after = before;
+    after.reserve(before.size() + static_cast<std::size_t>(added.Count()));
+    for (int j = 0; j < added.Count(); ++j)
+        after.push_back(added.Extract(j));
+    return after;
+}
+
+} // namespace
 
 void TMain::AddText() {
     dlOpen.SetFilter(AddTextFilter);
@@ -347,8 +366,8 @@ void TMain::AddText() {
         }
         moNote.SetModified(true);
         CommitNote(doc_.olTree.SelectedItem());
-        Record(NoteEdit::Between(selected, linesBefore, doc_.NoteLines(selected), captionBefore,
-                                 doc_.olTree.Items(selected).Text()));
+        Record(NoteEdit::Between(selected, linesBefore, StoredAfterAdding(doc_, selected, linesBefore, lines),
+                                 captionBefore, doc_.olTree.Items(selected).Text()));
         FocusNote();
     } catch (...) {
         moNote.SetFocus();

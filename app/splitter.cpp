@@ -19,11 +19,11 @@ bool InSplitterZone(int x, int width) {
 
 void TMain::pnOutlineMouseDown(bindings::PointerButton, int X) {
     if (InSplitterZone(X, pnOutline.Width()))
-        Dragging = 1;
+        dragging_ = 1;
 }
 
 void TMain::pnOutlineMouseMove(int X) {
-    if (Dragging == 0) {
+    if (dragging_ == 0) {
         pnOutline.SetCursor(InSplitterZone(X, pnOutline.Width()) ? crHSplit : crDefault);
         return;
     }
@@ -34,7 +34,7 @@ void TMain::pnOutlineMouseMove(int X) {
 }
 
 void TMain::pnOutlineMouseUp(bindings::PointerButton, int) {
-    Dragging = 0;
+    dragging_ = 0;
 }
 
 } // namespace moriso

@@ -70,10 +70,24 @@ void TMain::ResetTypingBase() {
         return;
     base_.edits = moNote.EditCount();
     base_.item = doc_.olTree.SelectedItem();
-    base_.lines = EditorLines();
+    base_.stored = !moNote.Modified();
+    if (base_.stored)
+        base_.lines.clear();
+    else
+        base_.lines = EditorLines();
     base_.caption = PendingCaption();
     base_.selStart = moNote.SelStart();
     base_.selLength = moNote.SelLength();
+}
+
+const std::vector<std::string>& TMain::BaseLines() {
+    // Nothing has changed the heading's stored note since: every commit and every
+    // step ends the run first.
+    if (base_.stored) {
+        base_.lines = doc_.NoteLines(base_.item);
+        base_.stored = false;
+    }
+    return base_.lines;
 }
 
 void TMain::EndTypingRun() {
@@ -82,7 +96,7 @@ void TMain::EndTypingRun() {
     if (moNote.EditCount() != base_.edits) {
         std::vector<std::string> lines = EditorLines();
         std::string caption = PendingCaption();
-        if (auto edit = NoteEdit::Between(base_.item, base_.lines, lines, base_.caption, caption)) {
+        if (auto edit = NoteEdit::Between(base_.item, BaseLines(), lines, base_.caption, caption)) {
             UndoStep step;
             step.before = {base_.item, base_.selStart, base_.selLength};
             step.after = CurrentView();
@@ -164,33 +178,35 @@ void TMain::ApplyStep(bool undo) {
     }
 
     inStep_ = true;
-    SuppressTreeClick = 1;
     try {
-        if (undo) {
-            for (auto item = step.items.rbegin(); item != step.items.rend(); ++item)
-                (*item)->Undo(doc_);
-            ShowView(step.before);
-        } else {
-            for (const auto& item : step.items)
-                item->Redo(doc_);
-            ShowView(step.after);
-        }
+        WithTreeClickSuppressed([&] {
+            if (undo) {
+                for (auto item = step.items.rbegin(); item != step.items.rend(); ++item)
+                    (*item)->Undo(doc_);
+                ShowView(step.before);
+            } else {
+                for (const auto& item : step.items)
+                    item->Redo(doc_);
+                ShowView(step.after);
+            }
+        });
     } catch (...) {
         // Part of the step is applied: the history no longer fits the document.
-        SuppressTreeClick = 0;
         inStep_ = false;
         history_.Clear();
-        DocModified = 1;
+        MarkModified();
         ResetTypingBase();
         throw;
     }
-    SuppressTreeClick = 0;
     inStep_ = false;
     if (undo)
         history_.Undone();
     else
         history_.Redone();
-    DocModified = history_.AtClean() ? 0 : 1;
+    if (history_.AtClean())
+        MarkUnmodified();
+    else
+        MarkModified();
     ResetTypingBase();
 }
 
@@ -215,7 +231,7 @@ void TMain::mnRedoClick() {
 std::size_t TMain::UndoableSteps() {
     std::size_t steps = history_.Done();
     if (!inStep_ && doc_.olTree.ItemCount() > 0 && moNote.EditCount() != base_.edits &&
-        NoteEdit::Between(base_.item, base_.lines, EditorLines(), base_.caption, PendingCaption()))
+        NoteEdit::Between(base_.item, BaseLines(), EditorLines(), base_.caption, PendingCaption()))
         ++steps;
     return steps;
 }

@@ -28,7 +28,7 @@ NoteEdit::NoteEdit(std::int32_t item, std::size_t first, std::vector<std::string
 
 std::unique_ptr<NoteEdit> NoteEdit::Between(std::int32_t item,
                                             const std::vector<std::string>& before,
-                                            const std::vector<std::string>& after,
+                                            std::vector<std::string> after,
                                             const std::string& captionBefore,
                                             const std::string& captionAfter) {
     std::size_t head = 0;
@@ -42,12 +42,12 @@ std::unique_ptr<NoteEdit> NoteEdit::Between(std::int32_t item,
     if (head == before.size() && head == after.size() && captionBefore == captionAfter)
         return nullptr;
     const auto b = static_cast<std::ptrdiff_t>(head);
+    const auto t = static_cast<std::ptrdiff_t>(tail);
+    after.erase(after.end() - t, after.end());
+    after.erase(after.begin(), after.begin() + b);
     return std::make_unique<NoteEdit>(
-        item, head,
-        std::vector<std::string>(before.begin() + b,
-                                 before.end() - static_cast<std::ptrdiff_t>(tail)),
-        std::vector<std::string>(after.begin() + b, after.end() - static_cast<std::ptrdiff_t>(tail)),
-        captionBefore, captionAfter);
+        item, head, std::vector<std::string>(before.begin() + b, before.end() - t),
+        std::move(after), captionBefore, captionAfter);
 }
 
 void NoteEdit::Apply(Document& doc, const std::vector<std::string>& from,

@@ -55,10 +55,10 @@ public:
     NoteEdit(std::int32_t item, std::size_t first, std::vector<std::string> before,
              std::vector<std::string> after, std::string captionBefore, std::string captionAfter);
     // The edit from one state of a note to another, trimmed to the lines that
-    // differ; nullptr when nothing differs.
+    // differ; nullptr when nothing differs. `after` is taken apart.
     static std::unique_ptr<NoteEdit> Between(std::int32_t item,
                                              const std::vector<std::string>& before,
-                                             const std::vector<std::string>& after,
+                                             std::vector<std::string> after,
                                              const std::string& captionBefore,
                                              const std::string& captionAfter);
 

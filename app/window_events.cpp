@@ -28,10 +28,6 @@ WindowEvents::WindowEvents(TMain& main, IFailureDisplay& failures)
         Call<bindings::HeadingDrop>(bindings::Find(bindings::Tree, Event::Drop), heading, target,
                                     zone);
     };
-    // The editor's safe points come from the user, outside any other handler.
-    main_.moNote.OnIdle = [this] {
-        Guarded<bindings::Command>(bindings::Find(bindings::Note, Event::Idle));
-    };
 }
 
 WindowEvents::~WindowEvents() {
@@ -42,7 +38,6 @@ WindowEvents::~WindowEvents() {
     tree.OnKeyMove = nullptr;
     tree.OnLeave = nullptr;
     tree.OnDrop = nullptr;
-    main_.moNote.OnIdle = nullptr;
 }
 
 template <class Shape, class... Args>
@@ -68,6 +63,10 @@ void WindowEvents::Create() {
 
 void WindowEvents::Destroy() {
     Guarded<bindings::Command>(bindings::Find(bindings::MainForm, Event::Destroy));
+}
+
+void WindowEvents::NoteIdle() {
+    Guarded<bindings::Command>(bindings::Find(bindings::Note, Event::Idle));
 }
 
 void WindowEvents::Click(std::string_view source) {

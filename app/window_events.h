@@ -24,6 +24,9 @@ public:
     // The window has been built and is ready for events; it is going.
     void Create();
     void Destroy();
+    // The note editor's safe point (TMemo::OnIdle): the caret moved without
+    // typing, or typing paused. It comes from the user, outside any other handler.
+    void NoteIdle();
     // A menu item or tool-bar button of that name was chosen.
     void Click(std::string_view source);
     // The window is about to close: runs the close query with CanClose true.

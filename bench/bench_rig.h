@@ -18,6 +18,7 @@ namespace moriso::bench {
 
 // TMain over in-memory parts, started as the window starts it.
 struct Rig : MemoryWindow {
+    Rig() : MemoryWindow(SystemFileSystem()) {}
     // Top-level headings with empty notes until the outline holds `count`.
     void GrowTo(std::int32_t count) {
         while (main.Doc().olTree.ItemCount() < count)

@@ -145,7 +145,7 @@ int main(int argc, char** argv) {
     const std::string plainBase = (folder / "plain").string();
 
     Rig rig;
-    rig.main.moNote.Clear();
+    rig.note.Clear();
     BuildLargestDocument(rig.main.Doc());
     rig.main.ShowNote();
     rig.main.SaveDocument(base);
@@ -168,7 +168,7 @@ int main(int argc, char** argv) {
             TimeMs([&] { WriteDocumentSet(SystemFileSystem(), base, outline, lines, ranges); }));
         plainWrite.push_back(TimeMs([&] { PlainReplace(plainBase, outline, lines, ranges); }));
         save.push_back(TimeMs([&] {
-            rig.main.DocModified = 1;
+            rig.main.MarkModified();
             rig.main.SaveDocument(base);
         }));
         Rig reader;

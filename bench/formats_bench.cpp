@@ -72,9 +72,9 @@ void SyncFolder(const std::string& folder) {
     ::close(dir);
 }
 
-std::string WriteChecked(Format format, const DocOutline& doc) {
+std::string WriteChecked(const Format& format, const DocOutline& doc) {
     std::vector<Notice> notices;
-    std::string text = Write(format, doc, notices);
+    std::string text = format.Write(doc, notices);
     Check(notices.empty(), "no notices");
     return text;
 }
@@ -89,24 +89,23 @@ int main(int argc, char** argv) {
     const std::string base = (folder / "largest").string();
     const std::string copy = (folder / "copy").string();
     const std::string plain = (folder / "plain").string();
-    WriteDocumentSet(LargestDocument(), base);
+    WriteDocumentSet(moriso::SystemFileSystem(), LargestDocument(), base);
     const std::string set[3] = {ReadFile(base + ".Trr"), ReadFile(base + ".Txt"),
                                 ReadFile(base + ".DAT")};
     static const char* const extensions[] = {".Trr", ".Txt", ".DAT"};
 
     std::printf("%d headings, %d note lines, median of %d rounds\n", Headings, NoteLines, rounds);
-    const struct {
-        Format format;
-        const char* name;
-    } formats[] = {{Format::Json, "json"}, {Format::Opml, "opml"}, {Format::Markdown, "markdown"}};
-    for (const auto& [format, name] : formats) {
+    for (const Format* each : Formats()) {
+        const Format& format = *each;
+        const std::string nameText(format.Name());
+        const char* const name = nameText.c_str();
         const std::string file = (folder / (std::string("export.") + name)).string();
         const std::string plainFile = (folder / (std::string("plain.") + name)).string();
         std::vector<double> exportMs, plainExportMs, importMs, plainImportMs;
         std::size_t bytes = 0;
         for (int r = 0; r < rounds; ++r) {
             exportMs.push_back(TimeMs([&] {
-                const std::string text = WriteChecked(format, ReadDocumentSet(base));
+                const std::string text = WriteChecked(format, ReadDocumentSet(moriso::SystemFileSystem(), base));
                 WriteFile(file, text, false);
                 bytes = text.size();
             }));
@@ -120,7 +119,8 @@ int main(int argc, char** argv) {
             }));
             importMs.push_back(TimeMs([&] {
                 std::vector<Notice> notices;
-                WriteDocumentSet(ImportHeadings(Read(format, ReadFile(file)), notices), copy);
+                WriteDocumentSet(moriso::SystemFileSystem(),
+                                 ImportHeadings(format.Read(ReadFile(file)), notices), copy);
                 Check(notices.empty(), "no notices on import");
             }));
             plainImportMs.push_back(TimeMs([&] {

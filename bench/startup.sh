@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Start-up time: from exec to the main window mapped and painted, for moriso and
-# for two bare Qt windows of the same size built with the same flags (an empty
-# one, and one with a single Japanese label), run in turns. Prints each median and
+# for three bare Qt windows of the same size built with the same flags (an empty
+# one, one with a single Japanese label, and one with Moriso's menu captions and a
+# label in each of its two fonts), run in turns. Prints each median and
 # moriso's ratio to each. Uses the display in DISPLAY, or a virtual one.
 #
 #   bench/startup.sh [ROUNDS]      (default 31; needs the default build)
@@ -12,4 +13,5 @@ if [ -z "${DISPLAY:-}" ]; then
 fi
 build=build/default
 exec "$build/bench/startup/startup_probe" "${1:-31}" "$build/moriso" \
-  "$build/bench/startup/bare_window" "$build/bench/startup/bare_label"
+  "$build/bench/startup/bare_window" "$build/bench/startup/bare_label" \
+  "$build/bench/startup/bare_text"

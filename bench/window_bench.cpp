@@ -28,7 +28,7 @@ public:
           main_(TMainComponents{window.Note(), parts_.path, parts_.openDialog, parts_.saveDialog,
                                 parts_.messages, parts_.beep, parts_.cursor, parts_.failures,
                                 parts_.help, parts_.window, parts_.outlinePanel,
-                                parts_.aboutForm}) {
+                                parts_.aboutForm, SystemFileSystem()}) {
         main_.FormCreate();
     }
     ~InTheWindow() { main_.FormDestroy(); }
@@ -50,7 +50,7 @@ public:
 
 private:
     std::string fileName_;
-    MemoryWindow parts_;
+    MemoryWindow parts_{SystemFileSystem()};
     TMain main_;
 };
 
@@ -100,7 +100,7 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     PrepareEnvironment();
     Application app(argc, argv);
-    MainWindow window(app.Failures());
+    MainWindow window(app.Failures(), SystemFileSystem());
     window.ShowFirst();
     Check(QTest::qWaitForWindowExposed(&window), "the window is shown");
 

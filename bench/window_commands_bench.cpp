@@ -77,7 +77,7 @@ void Drain() {
 }
 
 struct Window {
-    Window() : window(std::make_unique<MainWindow>(Application::Instance()->Failures())) {
+    Window() : window(std::make_unique<MainWindow>(Application::Instance()->Failures(), SystemFileSystem())) {
         window->ShowFirst();
         window->activateWindow();
         QApplication::setActiveWindow(window.get());

@@ -2,7 +2,6 @@
 
 #include "files/document_io.h"
 #include "files/file_names.h"
-#include "platform/file_system.h"
 #include "document/document.h"
 
 #include <cstdint>
@@ -10,9 +9,9 @@
 
 namespace moriso::doc {
 
-DocOutline ReadDocumentSet(const std::string& base) {
+DocOutline ReadDocumentSet(IFileSystem& fs, const std::string& base) {
     Document document;
-    ReadDocument(ActiveFileSystem(), base, document);
+    ReadDocument(fs, base, document);
 
     DocOutline outline;
     outline.name = base;
@@ -38,7 +37,7 @@ DocOutline ReadDocumentSet(const std::string& base) {
     return outline;
 }
 
-void WriteDocumentSet(const DocOutline& outline, const std::string& base) {
+void WriteDocumentSet(IFileSystem& fs, const DocOutline& outline, const std::string& base) {
     Document document;
     // The outline reader builds the nesting from the levels; the captions are put
     // in afterwards, since a caption's bytes are not always what its outline
@@ -58,11 +57,10 @@ void WriteDocumentSet(const DocOutline& outline, const std::string& base) {
         for (const std::string& line : heading.note)
             document.NoteStore->Add(line);
     }
-    WriteDocument(ActiveFileSystem(), base, document);
+    WriteDocument(fs, base, document);
 }
 
-std::string ExistingSetFile(const std::string& base) {
-    IFileSystem& fs = ActiveFileSystem();
+std::string ExistingSetFile(IFileSystem& fs, const std::string& base) {
     for (DocumentFile file : AllDocumentFiles) {
         std::string found = FindDocumentFile(fs, base, file);
         FileInfo info;

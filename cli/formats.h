@@ -1,40 +1,50 @@
 #pragma once
-// moriso-doc's exchange formats, each with its writer and its reader. Writers
-// take the document's bytes and give UTF-8 text, noticing what the format cannot
-// hold; readers give what they found for ImportHeadings to convert, and raise
-// ImportError for input that is not of their format.
+// moriso-doc's exchange formats, each behind one interface and each in a file of
+// its own. A writer takes the document's bytes and gives UTF-8 text, noticing
+// what the format cannot hold; a reader gives what it found for ImportHeadings
+// to convert, and raises ImportError for input that is not of its format.
+// formats.cpp lists every format once; the command line, its help and its
+// messages are built from that list, so a new format is its own file and its
+// line there.
 
 #include "cli/doc_headings.h"
 #include "cli/import_text.h"
 
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace moriso::doc {
 
-enum class Format { Json, Opml, Markdown };
+class Format {
+public:
+    virtual ~Format() = default;
 
-// JSON: {"name": ..., "name_hex": ..., "headings": [{"level", "caption",
-// "caption_hex", "note", "note_hex"}, ...]}, one heading a line. The hex fields
-// hold the bytes and win over the texts on reading, so JSON carries every
-// document exactly.
-std::string WriteJson(const DocOutline& outline);
-std::vector<SourceHeading> ReadJson(std::string_view text);
+    // What --format takes: lower case, no spaces.
+    virtual std::string_view Name() const = 0;
+    // What people call it ("JSON"), for the commands' one-line descriptions.
+    virtual std::string_view Title() const = 0;
+    // The extensions of its files, with the dot and in lower case, the usual one
+    // first. No two formats share one.
+    virtual std::span<const std::string_view> Extensions() const = 0;
+    // What export writes and what import reads, for the commands' help: lines of
+    // at most 68 columns, which the help indents under the format's name.
+    virtual std::string_view ExportHelp() const = 0;
+    virtual std::string_view ImportHelp() const = 0;
 
-// OPML 2.0: one <outline> per heading, nested by level, the caption in "text"
-// and the note's lines in "_note".
-std::string WriteOpml(const DocOutline& outline, std::vector<Notice>& notices);
-std::vector<SourceHeading> ReadOpml(std::string_view text);
+    virtual std::string Write(const DocOutline& outline, std::vector<Notice>& notices) const = 0;
+    virtual std::vector<SourceHeading> Read(std::string_view text) const = 0;
+};
 
-// CommonMark: each heading an ATX heading (levels 7 and deeper a level-6 heading
-// after a "<!-- level N -->" line), its note's further lines below it, escaped so
-// that they read back as lines of text.
-std::string WriteMarkdown(const DocOutline& outline, std::vector<Notice>& notices);
-std::vector<SourceHeading> ReadMarkdown(std::string_view text);
+// Every format, in the order the help lists them.
+std::span<const Format* const> Formats();
 
-// The writer and the reader of `format`.
-std::string Write(Format format, const DocOutline& outline, std::vector<Notice>& notices);
-std::vector<SourceHeading> Read(Format format, std::string_view text);
+// The format whose Name is `name`, or null.
+const Format* FormatNamed(std::string_view name);
+
+// The format whose extension ends the last name part of `path` (in any letter
+// case), or null.
+const Format* FormatOfFile(std::string_view path);
 
 } // namespace moriso::doc

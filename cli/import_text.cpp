@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include <cstdio>
+#include <utility>
 
 namespace moriso::doc {
 
@@ -37,19 +38,6 @@ std::string Replacement(std::string_view utf8) {
     return buffer;
 }
 
-std::string ControlName(char c) {
-    switch (c) {
-    case '\0':
-        return "NUL";
-    case '\x1A':
-        return "Ctrl+Z";
-    case '\r':
-        return "CR";
-    default:
-        return "LF";
-    }
-}
-
 class Importer {
 public:
     explicit Importer(std::vector<Notice>& notices) : notices_(notices) {}
@@ -63,15 +51,21 @@ public:
         });
     }
 
-    // Bytes of `text` that no set can carry become "?": NUL and Ctrl+Z always,
-    // CR in a caption (a line file's line breaks are split off before this).
+    // Bytes of `text` that no set can carry become "?": those sjis::Storable
+    // replaces, and in a caption CR, which the outline file reads as a line end
+    // (a note line's breaks are split off before this).
     void Clean(std::string& text, int line) {
-        for (char& c : text) {
-            if (c == '\0' || c == '\x1A' || (line == 0 && c == '\r')) {
-                Note(line, ControlName(c) + " became \"?\"");
-                c = '?';
+        if (line == 0) {
+            for (char& c : text) {
+                if (c == '\r') {
+                    Note(line, "CR became \"?\"");
+                    c = '?';
+                }
             }
         }
+        text = sjis::Storable(std::move(text), [&](std::size_t, char was) {
+            Note(line, std::string(was == '\0' ? "NUL" : "Ctrl+Z") + " became \"?\"");
+        });
     }
 
     void Note(int line, std::string what) { notices_.push_back({heading_, line, std::move(what)}); }
@@ -94,6 +88,11 @@ std::string Describe(const Notice& notice) {
            ": " + notice.what;
 }
 
+void RefuseLevel(std::size_t heading, std::string_view level) {
+    throw ImportError("heading " + std::to_string(heading) + ": level " + std::string(level) +
+                      " is outside 1 to " + std::to_string(MaxLevel));
+}
+
 DocOutline ImportHeadings(const std::vector<SourceHeading>& source, std::vector<Notice>& notices) {
     if (source.empty())
         throw ImportError("the outline has no headings; a document needs at least one");
@@ -109,8 +108,7 @@ DocOutline ImportHeadings(const std::vector<SourceHeading>& source, std::vector<
     for (const SourceHeading& from : source) {
         const int number = ++importer.heading_;
         if (from.level < 1 || from.level > MaxLevel)
-            throw ImportError(HeadingPlace(number) + "level " + std::to_string(from.level) +
-                              " is outside 1 to " + std::to_string(MaxLevel));
+            RefuseLevel(static_cast<std::size_t>(number), std::to_string(from.level));
         if (from.level > previousLevel + 1)
             throw ImportError(HeadingPlace(number) + "level " + std::to_string(from.level) +
                               (previousLevel == 0

@@ -44,12 +44,18 @@ struct Notice {
 // "heading 3, line 2: what" or "heading 3, caption: what".
 std::string Describe(const Notice& notice);
 
+// Raises the ImportError for heading `heading` (1-based) whose level, written
+// as the input gives it, lies outside 1 to MaxLevel. For readers whose levels
+// may not fit an int.
+[[noreturn]] void RefuseLevel(std::size_t heading, std::string_view level);
+
 // The document for `source`, as code page 932 bytes:
 //  - Unicode that code page 932 cannot hold, and bytes that are not UTF-8,
 //    become "?", one notice each;
 //  - a note line that holds line breaks becomes one line per break;
-//  - NUL and Ctrl+Z, which the files cannot carry, become "?" with a notice, as do
-//    CR and LF in a caption;
+//  - NUL and Ctrl+Z, which the files cannot carry, become "?" with a notice each
+//    (sjis::Storable), as does CR in a caption, which the outline file would read
+//    as a line end; a caption's LF stays, as the outline file keeps it;
 //  - a note line longer than 255 bytes is split into lines of at most 255 bytes,
 //    never inside a double-byte character, with a notice.
 // Raises ImportError for an empty outline, a first heading not at level 1, a

@@ -194,9 +194,40 @@ void FinishNote(std::vector<SourceText>& lines) {
         lines.pop_back();
 }
 
-} // namespace
+class MarkdownExchange final : public Format {
+public:
+    std::string_view Name() const override { return "markdown"; }
+    std::string_view Title() const override { return "Markdown"; }
+    std::span<const std::string_view> Extensions() const override { return ExtensionList; }
+    std::string_view ExportHelp() const override {
+        return R"(CommonMark: each heading an ATX heading ("#" to "######"); a heading
+of level 7 or deeper is a level-6 heading on the line after
+"<!-- level N -->". Below it, after a blank line, the note's lines
+from its second on (the heading stands for the first, which is the
+caption) and a blank line; characters that would read as Markdown are
+escaped with "\" and a leading or trailing space or TAB is written as
+"&#32;" or "&#9;". An empty note gives an empty heading.)";
+    }
+    std::string_view ImportHelp() const override {
+        return R"(parsed as CommonMark. Each heading outside lists, quotes and code
+begins a heading at its level ("<!-- level N -->" on the line before
+a level-6 heading gives level N); the heading's text is the note's
+first line and the text up to the next heading the rest of the note.
+Paragraph lines are taken as they read (escapes and character
+references resolved, emphasis marks dropped, a link as its text and
+its address in parentheses); lists, quotes, code blocks and HTML are
+kept as written. One blank line after the heading and one before the
+next are spacing, not note. Text before the first heading becomes a
+heading of its own.)";
+    }
+    std::string Write(const DocOutline& outline, std::vector<Notice>& notices) const override;
+    std::vector<SourceHeading> Read(std::string_view text) const override;
 
-std::string WriteMarkdown(const DocOutline& outline, std::vector<Notice>& notices) {
+private:
+    static constexpr std::string_view ExtensionList[] = {".md", ".markdown"};
+};
+
+std::string MarkdownExchange::Write(const DocOutline& outline, std::vector<Notice>& notices) const {
     std::string out;
     int number = 0;
     for (const DocHeading& heading : outline.headings) {
@@ -233,7 +264,7 @@ std::string WriteMarkdown(const DocOutline& outline, std::vector<Notice>& notice
     return out;
 }
 
-std::vector<SourceHeading> ReadMarkdown(std::string_view text) {
+std::vector<SourceHeading> MarkdownExchange::Read(std::string_view text) const {
     const std::unique_ptr<cmark_node, NodeDeleter> document(
         cmark_parse_document(text.data(), text.size(), CMARK_OPT_SOURCEPOS));
     if (!document)
@@ -321,6 +352,13 @@ std::vector<SourceHeading> ReadMarkdown(std::string_view text) {
         headings.insert(headings.begin(), std::move(first));
     }
     return headings;
+}
+
+} // namespace
+
+const Format& MarkdownFormat() {
+    static const MarkdownExchange format;
+    return format;
 }
 
 } // namespace moriso::doc

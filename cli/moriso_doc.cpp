@@ -1,7 +1,9 @@
 // moriso-doc: a document set from the command line. It moves documents to and
-// from JSON, OPML and Markdown through the document's own reader and atomic
+// from the exchange formats through the document's own reader and atomic
 // writer, so that what it writes opens in the window; check reads the Document
-// alone, as LoadDocument does, and reports what is wrong with the set.
+// alone, as LoadDocument does, and reports what is wrong with the set. The
+// formats' names, their help and the messages that name them come from the
+// formats' list.
 
 #include "cli/doc_set.h"
 #include "cli/formats.h"
@@ -47,65 +49,86 @@ three files.
 Run "moriso-doc COMMAND --help" for a command's details.
 )";
 
-const char* const ExportFooter =
-    R"(Writes the document as the program holds it after opening it, as UTF-8 text
+// The formats' names joined as a sentence lists them: "a, b or c".
+std::string Listed(const std::vector<std::string>& items) {
+    std::string out;
+    for (std::size_t i = 0; i < items.size(); ++i)
+        out += (i == 0 ? "" : i + 1 == items.size() ? " or " : ", ") + items[i];
+    return out;
+}
+
+std::vector<std::string> FormatNames() {
+    std::vector<std::string> names;
+    for (const Format* format : Formats())
+        names.emplace_back(format->Name());
+    return names;
+}
+
+std::vector<std::string> FormatTitles() {
+    std::vector<std::string> titles;
+    for (const Format* format : Formats())
+        titles.emplace_back(format->Title());
+    return titles;
+}
+
+std::vector<std::string> AllExtensions() {
+    std::vector<std::string> extensions;
+    for (const Format* format : Formats())
+        for (const std::string_view extension : format->Extensions())
+            extensions.emplace_back(extension);
+    return extensions;
+}
+
+// One paragraph a format: its name, and its text from the tenth column on.
+std::string FormatParagraphs(std::string_view (Format::*help)() const) {
+    constexpr std::size_t Indent = 10;
+    std::string out;
+    for (const Format* format : Formats()) {
+        std::string name(format->Name());
+        name.resize(std::max(Indent, name.size() + 2), ' ');
+        out += name;
+        const std::string_view text = (format->*help)();
+        for (std::size_t begin = 0; begin < text.size();) {
+            const std::size_t end = std::min(text.find('\n', begin), text.size());
+            if (begin > 0)
+                out.append(Indent, ' ');
+            out.append(text.substr(begin, end - begin)).append("\n");
+            begin = end + 1;
+        }
+    }
+    return out;
+}
+
+std::string ExtensionRule(const std::string& file) {
+    return "Without --format, the format is the one that " + file + "'s extension names:\n" +
+           Listed(AllExtensions()) + ".\n";
+}
+
+std::string ExportFooter() {
+    return R"(Writes the document as the program holds it after opening it, as UTF-8 text
 (to FILE, or to standard output for "-" or no -o). Headings come in heading
 order, level 1 for the top level.
 
-json      {"name": BASE, "name_hex": "...", "headings": [{"level": 1,
-           "caption": "...", "caption_hex": "...", "note": ["..."],
-           "note_hex": ["..."]}, ...]}, one heading a line. "name" is the base
-          path; texts are given as Unicode and as their raw Shift-JIS bytes in
-          lower-case hex ("name_hex": the base path's bytes), so JSON carries
-          every document exactly.
-opml      OPML 2.0: one <outline> per heading, nested by level, the caption in
-          "text", the note's lines in "_note" joined by line breaks (no
-          "_note" for an empty note).
-markdown  CommonMark: each heading an ATX heading ("#" to "######"); a heading
-          of level 7 or deeper is a level-6 heading on the line after
-          "<!-- level N -->". Below it, after a blank line, the note's lines
-          from its second on (the heading stands for the first, which is the
-          caption) and a blank line; characters that would read as Markdown are
-          escaped with "\" and a leading or trailing space or TAB is written as
-          "&#32;" or "&#9;". An empty note gives an empty heading.
-
-Bytes that are no character of code page 932 become U+FFFD in the texts, and
-in OPML a control character is written as a reference that XML 1.0 does not
-allow; each is reported on standard error with its place (heading number,
-caption or line), and --strict writes nothing then.
+)" + FormatParagraphs(&Format::ExportHelp) +
+           "\n" + ExtensionRule("FILE") + R"(
+What the format cannot hold exactly is reported on standard error with its
+place (heading number, caption or line), and --strict writes nothing then:
+bytes that are no character of code page 932 become U+FFFD in the texts.
 An existing FILE is replaced only with --force, and then whole or not at all.
 
 exit status: 0 when the document was written, 1 when it could not be read or
 written (the message goes to standard error), 2 for a wrong call.
 )";
+}
 
-const char* const ImportFooter =
-    R"(Reads FILE ("-" for standard input), UTF-8 text, and saves it as the
+std::string ImportFooter() {
+    return R"(Reads FILE ("-" for standard input), UTF-8 text, and saves it as the
 document set BASE (by default FILE without its extension) as the program saves:
 the three files are replaced together or not at all, and an existing set only
 with --force.
 
-json      the shape export writes; "caption_hex" and "note_hex", where present,
-          win over "caption" and "note". A heading without a caption takes its
-          note's first line.
-opml      each <outline> a heading, nested by level (the file in UTF-8, in
-          UTF-16 with a byte-order mark, or in Shift_JIS when its XML
-          declaration says so). "text" is the caption and "_note" the note's
-          lines; without "_note" the text is the note's one line. A "_note"
-          whose first line is not the text gets the text as a first line, so
-          that the caption stays the note's first line (the window makes a
-          heading's caption its note's first line).
-markdown  parsed as CommonMark. Each heading outside lists, quotes and code
-          begins a heading at its level ("<!-- level N -->" on the line before
-          a level-6 heading gives level N); the heading's text is the note's
-          first line and the text up to the next heading the rest of the note.
-          Paragraph lines are taken as they read (escapes and character
-          references resolved, emphasis marks dropped, a link as its text and
-          its address in parentheses); lists, quotes, code blocks and HTML are
-          kept as written. One blank line after the heading and one before the
-          next are spacing, not note. Text before the first heading becomes a
-          heading of its own.
-
+)" + FormatParagraphs(&Format::ImportHelp) +
+           "\n" + ExtensionRule("FILE") + R"(
 What changes on the way is reported on standard error with its place (heading
 number, caption or line): a character that code page 932 cannot hold becomes
 "?", a note line longer than 255 bytes is split into lines of at most 255
@@ -119,6 +142,7 @@ exit status: 0 when the set was written, 1 when the input was refused or the
 set could not be written (the message goes to standard error), 2 for a wrong
 call.
 )";
+}
 
 const char* const CheckFooter =
     R"(Reads the set as the program does and reports, one finding per line:
@@ -264,29 +288,24 @@ template <class Read> std::string FailureOf(Read read) {
     }
 }
 
-Format FormatNamed(const std::string& name) {
-    return name == "json" ? Format::Json : name == "opml" ? Format::Opml : Format::Markdown;
-}
-
 struct ExportCall {
     std::string format, output = "-", base;
     bool force = false, strict = false;
 };
 
-int Export(const ExportCall& call) {
+int Export(const ExportCall& call, const Format& format, IFileSystem& fs) {
     const std::string base = BaseFromArgument(call.base);
     DocOutline outline;
-    if (std::string error = FailureOf([&] { outline = ReadDocumentSet(base); }); !error.empty())
+    if (std::string error = FailureOf([&] { outline = ReadDocumentSet(fs, base); }); !error.empty())
         return Fail(error);
     std::vector<Notice> notices;
     std::string text;
-    if (std::string error =
-            FailureOf([&] { text = Write(FormatNamed(call.format), outline, notices); });
+    if (std::string error = FailureOf([&] { text = format.Write(outline, notices); });
         !error.empty())
         return Fail(error);
     Report(notices);
     if (call.strict && !notices.empty())
-        return Fail("nothing written: --strict, and " + call.format +
+        return Fail("nothing written: --strict, and " + std::string(format.Name()) +
                     " cannot hold the document exactly");
     if (std::string error = WriteOutput(call.output, text, call.force); !error.empty())
         return Fail(error);
@@ -308,7 +327,7 @@ std::string DefaultBase(const std::string& file) {
     return file.substr(0, dot);
 }
 
-int Import(const ImportCall& call) {
+int Import(const ImportCall& call, const Format& format, IFileSystem& fs) {
     std::string data;
     if (std::string error = ReadInput(call.file, data); !error.empty())
         return Fail(error);
@@ -319,7 +338,7 @@ int Import(const ImportCall& call) {
     std::vector<Notice> notices;
     DocOutline outline;
     try {
-        outline = ImportHeadings(Read(FormatNamed(call.format), data), notices);
+        outline = ImportHeadings(format.Read(data), notices);
     } catch (const ImportError& e) {
         return Fail(source + ": " + e.what() + "; nothing written");
     } catch (const std::bad_alloc&) {
@@ -334,10 +353,10 @@ int Import(const ImportCall& call) {
     const std::string base =
         BaseFromArgument(call.base.empty() ? DefaultBase(call.file) : call.base);
     if (!call.force) {
-        if (const std::string existing = ExistingSetFile(base); !existing.empty())
+        if (const std::string existing = ExistingSetFile(fs, base); !existing.empty())
             return Fail(existing + " exists; add --force to replace the set " + base);
     }
-    if (std::string error = FailureOf([&] { WriteDocumentSet(outline, base); }); !error.empty())
+    if (std::string error = FailureOf([&] { WriteDocumentSet(fs, outline, base); }); !error.empty())
         return Fail(error);
     std::size_t lines = 0;
     for (const DocHeading& heading : outline.headings)
@@ -357,9 +376,8 @@ std::string Counted(long n, const std::string& what) {
     return std::to_string(n) + " " + what + (n == 1 ? "" : "s");
 }
 
-int Check(const std::string& argument) {
+int Check(const std::string& argument, IFileSystem& fs) {
     const std::string base = BaseFromArgument(argument);
-    IFileSystem& fs = SystemFileSystem();
     std::vector<std::string> report;
     int problems = 0;
     auto problem = [&](std::string line) {
@@ -458,15 +476,19 @@ int Check(const std::string& argument) {
     return problems == 0 ? ExitOk : ExitProblem;
 }
 
-// The command line parsed and the command run.
-int Run(int argc, char** argv) {
+// The command line parsed and the command run over the file system `fs`.
+int Run(int argc, char** argv, IFileSystem& fs) {
+    const std::vector<std::string> formatNames = FormatNames();
+    std::string formatChoice;
+    for (const std::string& name : formatNames)
+        formatChoice += (formatChoice.empty() ? "" : "|") + name;
     auto formatter = std::make_shared<HelpFormatter>();
     formatter->usage = {
         {"moriso-doc", "moriso-doc COMMAND [OPTIONS] ARGUMENT"},
-        {"export", "moriso-doc export --format json|opml|markdown [-o FILE] [--force] "
-                   "[--strict] BASE"},
-        {"import", "moriso-doc import --format json|opml|markdown [-o BASE] [--force] "
-                   "[--strict] FILE"},
+        {"export",
+         "moriso-doc export [--format " + formatChoice + "] [-o FILE] [--force] [--strict] BASE"},
+        {"import",
+         "moriso-doc import [--format " + formatChoice + "] [-o BASE] [--force] [--strict] FILE"},
         {"check", "moriso-doc check BASE"},
     };
     CLI::App app("", "moriso-doc");
@@ -476,16 +498,17 @@ int Run(int argc, char** argv) {
     const auto nonEmpty = CLI::Validator(
         [](std::string& value) { return value.empty() ? std::string("must not be empty") : ""; },
         "", "NONEMPTY");
-    const auto addFormat = [](CLI::App* command, std::string& format) {
-        command->add_option("--format", format, "json, opml or markdown")
-            ->required()
-            ->check(CLI::IsMember(std::vector<std::string>{"json", "opml", "markdown"}));
+    const auto addFormat = [&](CLI::App* command, std::string& format) {
+        command
+            ->add_option("--format", format,
+                         Listed(formatNames) + " (by default, as FILE's extension says)")
+            ->check(CLI::IsMember(formatNames));
     };
+    const std::string titles = Listed(FormatTitles());
 
     ExportCall exportCall;
-    CLI::App* exportCommand =
-        app.add_subcommand("export", "write a document as JSON, OPML or Markdown");
-    exportCommand->footer(ExportFooter);
+    CLI::App* exportCommand = app.add_subcommand("export", "write a document as " + titles);
+    exportCommand->footer(ExportFooter());
     addFormat(exportCommand, exportCall.format);
     exportCommand->add_option("-o,--output", exportCall.output,
                               "the file to write; - for standard output");
@@ -497,9 +520,8 @@ int Run(int argc, char** argv) {
         ->check(nonEmpty);
 
     ImportCall importCall;
-    CLI::App* importCommand =
-        app.add_subcommand("import", "make a document from JSON, OPML or Markdown");
-    importCommand->footer(ImportFooter);
+    CLI::App* importCommand = app.add_subcommand("import", "make a document from " + titles);
+    importCommand->footer(ImportFooter());
     addFormat(importCommand, importCall.format);
     importCommand
         ->add_option("-o,--output", importCall.base,
@@ -537,11 +559,30 @@ int Run(int argc, char** argv) {
     }
     if (importCommand->parsed() && importCall.file == "-" && importCall.base.empty())
         return usageError("reading standard input needs -o BASE");
-    if (exportCommand->parsed())
-        return Export(exportCall);
-    if (importCommand->parsed())
-        return Import(importCall);
-    return Check(checkBase);
+    // The format --format names, else the one the file's extension names; null
+    // with the reason in `why` when there is none.
+    const auto formatFor = [](const std::string& chosen, const std::string& file,
+                              const char* standardStream, std::string& why) -> const Format* {
+        if (!chosen.empty())
+            return FormatNamed(chosen);
+        const Format* format = file == "-" ? nullptr : FormatOfFile(file);
+        if (!format)
+            why = file == "-" ? std::string("--format is needed for ") + standardStream
+                              : "--format is needed: the name " + file + " ends in none of " +
+                                    Listed(AllExtensions());
+        return format;
+    };
+    std::string why;
+    if (exportCommand->parsed()) {
+        const Format* format =
+            formatFor(exportCall.format, exportCall.output, "standard output", why);
+        return format ? Export(exportCall, *format, fs) : usageError(why);
+    }
+    if (importCommand->parsed()) {
+        const Format* format = formatFor(importCall.format, importCall.file, "standard input", why);
+        return format ? Import(importCall, *format, fs) : usageError(why);
+    }
+    return Check(checkBase, fs);
 }
 
 } // namespace
@@ -550,7 +591,7 @@ int Run(int argc, char** argv) {
 // with its message.
 int main(int argc, char** argv) {
     try {
-        return Run(argc, argv);
+        return Run(argc, argv, SystemFileSystem());
     } catch (const std::bad_alloc&) {
         std::fprintf(stderr, "moriso-doc: %s\n", msg::OutOfMemory);
     } catch (const std::exception& e) {

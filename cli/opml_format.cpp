@@ -97,9 +97,34 @@ std::string Position(std::string_view text, std::ptrdiff_t offset) {
     return "line " + std::to_string(line) + ", column " + std::to_string(column);
 }
 
-} // namespace
+class OpmlExchange final : public Format {
+public:
+    std::string_view Name() const override { return "opml"; }
+    std::string_view Title() const override { return "OPML"; }
+    std::span<const std::string_view> Extensions() const override { return ExtensionList; }
+    std::string_view ExportHelp() const override {
+        return R"(OPML 2.0: one <outline> per heading, nested by level, the caption in
+"text", the note's lines in "_note" joined by line breaks (no
+"_note" for an empty note). A control character is written as a
+reference, which XML 1.0 does not allow, and reported.)";
+    }
+    std::string_view ImportHelp() const override {
+        return R"(each <outline> a heading, nested by level (the file in UTF-8, in
+UTF-16 with a byte-order mark, or in Shift_JIS when its XML
+declaration says so). "text" is the caption and "_note" the note's
+lines; without "_note" the text is the note's one line. A "_note"
+whose first line is not the text gets the text as a first line, so
+that the caption stays the note's first line (the window makes a
+heading's caption its note's first line).)";
+    }
+    std::string Write(const DocOutline& outline, std::vector<Notice>& notices) const override;
+    std::vector<SourceHeading> Read(std::string_view text) const override;
 
-std::string WriteOpml(const DocOutline& outline, std::vector<Notice>& notices) {
+private:
+    static constexpr std::string_view ExtensionList[] = {".opml"};
+};
+
+std::string OpmlExchange::Write(const DocOutline& outline, std::vector<Notice>& notices) const {
     pugi::xml_document document;
     auto declaration = document.append_child(pugi::node_declaration);
     declaration.append_attribute("version") = "1.0";
@@ -139,7 +164,7 @@ std::string WriteOpml(const DocOutline& outline, std::vector<Notice>& notices) {
     return out.str();
 }
 
-std::vector<SourceHeading> ReadOpml(std::string_view text) {
+std::vector<SourceHeading> OpmlExchange::Read(std::string_view text) const {
     // The parser reads UTF-8 and UTF-16 by their byte-order marks and Latin-1 by
     // its declaration; Japanese outliners also wrote Shift_JIS, which it does
     // not know, so such a file is read again after converting it.
@@ -178,6 +203,13 @@ std::vector<SourceHeading> ReadOpml(std::string_view text) {
         next.push_back(node.child("outline"));
     }
     return headings;
+}
+
+} // namespace
+
+const Format& OpmlFormat() {
+    static const OpmlExchange format;
+    return format;
 }
 
 } // namespace moriso::doc

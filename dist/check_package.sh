@@ -59,6 +59,10 @@ fi
 lintian --fail-on error --display-info --tag-display-limit 0 "$deb" >"$scratch/lintian" 2>&1 ||
   fail "lintian reports an error"
 grep -v 'running with root privileges' "$scratch/lintian" || true
+# Built with the distribution's hardening flags: no tag may say one is missing.
+if grep -q 'hardening-' "$scratch/lintian"; then
+  fail "lintian reports missing hardening"
+fi
 
 [ "$failures" -eq 0 ] || exit 1
 echo "package $(basename "$deb") checked"

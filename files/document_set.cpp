@@ -125,7 +125,7 @@ public:
 
     // Writes a text file's temporary; `produce` hands its bytes to the sink.
     template <typename Produce> void WriteText(DocumentFile file, Produce produce) {
-        const Target& t = target(file);
+        const Target& t = TargetOf(file);
         if (t.resolveError != 0)
             throw EFCreateError(msg::CannotCreateFile(t.formed));
         const int fd = fs_.CreateForWriting(t.temp, CreateMode(t));
@@ -145,7 +145,7 @@ public:
     }
 
     void WriteRanges(const std::vector<NoteRange>& ranges) {
-        const Target& t = target(DocumentFile::Ranges);
+        const Target& t = TargetOf(DocumentFile::Ranges);
         if (t.resolveError != 0)
             RaiseInOutError(t.resolveError, t.path);
         ranges_ = std::make_unique<TRecordFile>(RangeRecordSize, fs_);
@@ -193,7 +193,7 @@ public:
     }
 
 private:
-    const Target& target(DocumentFile file) const {
+    const Target& TargetOf(DocumentFile file) const {
         return targets_[static_cast<std::size_t>(file)];
     }
 

@@ -24,12 +24,12 @@ void Fail(const char* what) {
 extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t size) {
     if (size < 1)
         return 0;
-    const Format format = static_cast<Format>(data[0] % 3);
+    const Format& format = *Formats()[data[0] % Formats().size()];
     const std::string_view text(reinterpret_cast<const char*>(data) + 1, size - 1);
     DocOutline doc;
     std::vector<Notice> notices;
     try {
-        doc = ImportHeadings(Read(format, text), notices);
+        doc = ImportHeadings(format.Read(text), notices);
     } catch (const ImportError&) {
         return 0;
     }
@@ -51,7 +51,8 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t siz
         Fail("a document beyond the format's limits");
 
     std::vector<Notice> again;
-    const DocOutline back = ImportHeadings(ReadJson(WriteJson(doc)), again);
+    const Format& json = *FormatNamed("json");
+    const DocOutline back = ImportHeadings(json.Read(json.Write(doc, again)), again);
     if (!again.empty() || back.headings != doc.headings)
         Fail("the document did not come back through JSON");
     return 0;

@@ -84,10 +84,11 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t siz
         Decode(std::string_view(reinterpret_cast<const char*>(data), size));
     if (doc.empty())
         return 0;
-    MemoryWindow window;
+    NoFlush fs;
+    MemoryWindow window(fs);
     TMain& main = window.main;
     Document& held = main.Doc();
-    main.moNote.Clear();
+    window.note.Clear();
     held.Clear();
     std::string shape;
     std::size_t lines = 0;
@@ -108,8 +109,6 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t siz
             held.NoteStore->Add(line);
     }
 
-    NoFlush fs;
-    UseFileSystem use(fs);
     try {
         main.SaveDocument(Base());
     } catch (const Exception& e) {

@@ -106,25 +106,11 @@ private:
     IFileCalls& calls_ = SystemFileCalls();
 };
 
-IFileSystem* active = nullptr;
-
 } // namespace
 
 IFileSystem& SystemFileSystem() {
     static SystemFs fs;
     return fs;
-}
-
-IFileSystem& ActiveFileSystem() {
-    return active ? *active : SystemFileSystem();
-}
-
-UseFileSystem::UseFileSystem(IFileSystem& fs) : previous_(active) {
-    active = &fs;
-}
-
-UseFileSystem::~UseFileSystem() {
-    active = previous_;
 }
 
 int WriteAll(IFileSystem& fs, int fd, const char* data, std::size_t size) {

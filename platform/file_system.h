@@ -41,22 +41,6 @@ public:
 // The real file system.
 IFileSystem& SystemFileSystem();
 
-// The file system that SaveDocument and LoadDocument use: the real one unless a
-// UseFileSystem is alive.
-IFileSystem& ActiveFileSystem();
-
-// Routes the document operations through `fs` for its lifetime.
-class UseFileSystem {
-public:
-    explicit UseFileSystem(IFileSystem& fs);
-    ~UseFileSystem();
-    UseFileSystem(const UseFileSystem&) = delete;
-    UseFileSystem& operator=(const UseFileSystem&) = delete;
-
-private:
-    IFileSystem* previous_;
-};
-
 // Passes every call to another file system; tests override what they make fail.
 class ForwardingFileSystem : public IFileSystem {
 public:

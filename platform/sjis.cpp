@@ -1,6 +1,8 @@
 #include "platform/sjis.h"
 
+#include <algorithm>
 #include <cstring>
+#include <utility>
 
 namespace moriso::sjis {
 
@@ -22,17 +24,31 @@ std::string Cut(std::string_view text, std::size_t limit) {
     return std::string(text.substr(0, CutLength(text, limit)));
 }
 
+namespace {
+
+// The bytes no document can hold, and what stands in for them.
+constexpr char Nul = '\0';
+constexpr char CtrlZ = '\x1A';
+constexpr char StoredInstead = '?';
+
+} // namespace
+
 std::string Storable(std::string text) {
-    // Nearly every line holds neither byte: memchr finds that out far faster
-    // than a byte-by-byte test, and only a line that holds one is rewritten.
-    for (const char bad : {'\0', '\x1A'}) {
-        char* const first = text.data();
-        const std::size_t size = text.size();
-        for (void* p = std::memchr(first, bad, size); p;) {
-            char* const at = static_cast<char*>(p);
-            *at = '?';
-            const std::size_t next = static_cast<std::size_t>(at - first) + 1;
-            p = std::memchr(first + next, bad, size - next);
+    return Storable(std::move(text), nullptr);
+}
+
+std::string Storable(std::string text,
+                     const std::function<void(std::size_t at, char was)>& replaced) {
+    // Nearly every line holds neither byte: a search for each (memchr) finds
+    // that out far faster than a byte-by-byte test, and only a line that holds
+    // one is rewritten.
+    const std::size_t first = std::min(text.find(Nul), text.find(CtrlZ));
+    for (std::size_t i = first; i < text.size(); ++i) {
+        const char was = text[i];
+        if (was == Nul || was == CtrlZ) {
+            text[i] = StoredInstead;
+            if (replaced)
+                replaced(i, was);
         }
     }
     return text;

@@ -3,6 +3,7 @@
 // the program; only the front end and the command-line tool convert.
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -30,6 +31,11 @@ std::string Cut(std::string_view text, std::size_t limit = MaxLineBytes);
 // ends the file there) become "?", as any character the code page cannot hold
 // does. Neither is ever the second byte of a double-byte character.
 std::string Storable(std::string text);
+
+// Storable, telling `replaced` of every byte it replaced, in the order they
+// stand: its index in `text` and the byte it was.
+std::string Storable(std::string text,
+                     const std::function<void(std::size_t at, char was)>& replaced);
 
 // The one line-break conversion: appends `text` to `out` with every line break
 // (CR LF, lone CR, lone LF) written as `lineBreak`, and returns how many breaks

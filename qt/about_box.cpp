@@ -1,7 +1,7 @@
 #include "qt/about_box.h"
 
 #include "qt/child.h"
-#include "qt/main_window.h"
+#include "qt/first_geometry.h"
 #include "qt/panel.h"
 #include "qt/pictures.h"
 #include "qt/pixel_font.h"

@@ -110,7 +110,7 @@ private:
     std::unique_ptr<QStyle> classic_;
 };
 
-QColor fromBgr(std::uint32_t bgr) {
+QColor FromBgr(std::uint32_t bgr) {
     return QColor(static_cast<int>(bgr & 0xFF), static_cast<int>((bgr >> 8) & 0xFF),
                   static_cast<int>((bgr >> 16) & 0xFF));
 }
@@ -166,7 +166,7 @@ Application::Application(int& argc, char** argv) : QApplication(argc, argv), fai
     setEffectEnabled(Qt::UI_AnimateTooltip, false);
     setEffectEnabled(Qt::UI_FadeTooltip, false);
     QPalette hints = QToolTip::palette();
-    hints.setColor(QPalette::ToolTipBase, fromBgr(layout::HintColorBgr));
+    hints.setColor(QPalette::ToolTipBase, FromBgr(layout::HintColorBgr));
     hints.setColor(QPalette::ToolTipText, Qt::black);
     QToolTip::setPalette(hints);
 

@@ -16,7 +16,7 @@ namespace moriso {
 
 namespace {
 
-QString listOfPlaces(const QStringList& paths) {
+QString ListOfPlaces(const QStringList& paths) {
     QString items;
     for (const QString& path : paths)
         items += QStringLiteral("<li><tt>%1</tt></li>").arg(QDir::toNativeSeparators(path).toHtmlEscaped());
@@ -87,7 +87,7 @@ void HelpWindow::ShowContents(const QString& name, const QStringList& folders) {
                     QString::fromUtf8("<p>ヘルプファイル%1が見つかりませんでした。次の場所を探しました。</p>%2"
                                       "<p>Moriso を入れ直すか、このファイルを上のどこかに置いて"
                                       "から、もう一度ヘルプを開いてください。</p>")
-                        .arg(shownName, listOfPlaces(looked)));
+                        .arg(shownName, ListOfPlaces(looked)));
         return;
     }
     QFile file(path);
@@ -95,7 +95,7 @@ void HelpWindow::ShowContents(const QString& name, const QStringList& folders) {
         ShowProblem(QString::fromUtf8("ヘルプファイルを読み込めません"),
                     QString::fromUtf8("<p>ヘルプファイル%1を開けませんでした。</p>%2"
                                       "<p>理由: %3</p><p>ファイルの読み取り権限を確かめてください。</p>")
-                        .arg(shownName, listOfPlaces({path}), file.errorString().toHtmlEscaped()));
+                        .arg(shownName, ListOfPlaces({path}), file.errorString().toHtmlEscaped()));
         return;
     }
     const QByteArray bytes = file.readAll();
@@ -103,7 +103,7 @@ void HelpWindow::ShowContents(const QString& name, const QStringList& folders) {
         ShowProblem(QString::fromUtf8("ヘルプファイルを読み込めません"),
                     QString::fromUtf8("<p>ヘルプファイル%1を読み込む途中で失敗しました。</p>%2"
                                       "<p>理由: %3</p>")
-                        .arg(shownName, listOfPlaces({path}), file.errorString().toHtmlEscaped()));
+                        .arg(shownName, ListOfPlaces({path}), file.errorString().toHtmlEscaped()));
         return;
     }
     QStringDecoder utf8(QStringDecoder::Utf8);
@@ -113,7 +113,7 @@ void HelpWindow::ShowContents(const QString& name, const QStringList& folders) {
                     QString::fromUtf8("<p>ヘルプファイル%1は UTF-8 の HTML ではないため、表示"
                                       "できません。</p>%2<p>Moriso に付いてきたファイルに置き換えて"
                                       "ください。</p>")
-                        .arg(shownName, listOfPlaces({path})));
+                        .arg(shownName, ListOfPlaces({path})));
         return;
     }
     browser_->setHtml(html);

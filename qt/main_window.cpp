@@ -43,7 +43,7 @@ private:
     std::function<void()> align_;
 };
 
-void blackOnWhite(QWidget& widget) {
+void BlackOnWhite(QWidget& widget) {
     QPalette pal = widget.palette();
     pal.setColor(QPalette::Base, Qt::white);
     pal.setColor(QPalette::Text, Qt::black);
@@ -52,13 +52,7 @@ void blackOnWhite(QWidget& widget) {
 
 } // namespace
 
-QRect FirstGeometry(const QRect& screen, const QSize& outer) {
-    return QRect(QPoint(screen.left() + std::max(0, (screen.width() - outer.width()) / 2),
-                        screen.top() + std::max(0, (screen.height() - outer.height()) / 2)),
-                 outer.boundedTo(screen.size()));
-}
-
-MainWindow::MainWindow(IFailureDisplay& failures) : failures_(failures) {
+MainWindow::MainWindow(IFailureDisplay& failures, IFileSystem& files) : failures_(failures) {
     setWindowTitle(QString::fromUtf8(TMain::Caption));
     // The task list and the minimised icon name the program by its title.
     setWindowIconText(QString::fromUtf8(TMain::ApplicationTitle));
@@ -69,7 +63,7 @@ MainWindow::MainWindow(IFailureDisplay& failures) : failures_(failures) {
     BuildToolBar();
 
     note_ = std::make_unique<QtMemo>(*noteEdit_, clipboard_);
-    clipboard_.OnReplaced = [this](const QString& characters) {
+    clipboard_.onReplaced = [this](const QString& characters) {
         note_->ReportReplaced(characters);
     };
     path_ = std::make_unique<QtPathField>(*pathEdit_);
@@ -85,13 +79,14 @@ MainWindow::MainWindow(IFailureDisplay& failures) : failures_(failures) {
     });
     main_ = std::make_unique<TMain>(TMainComponents{*note_, *path_, *dlOpen_, *dlSave_, *messages_,
                                                     beep_, cursor_, failures_, help_, *window_,
-                                                    *outlinePanel_, *aboutBox_});
+                                                    *outlinePanel_, *aboutBox_, files});
     events_ = std::make_unique<WindowEvents>(*main_, failures_);
     tree_->SetModel(&main_->Doc().olTree);
     outlinePanel_->onPress = [this](bindings::PointerButton button, int x) {
         events_->PanelMouseDown(button, x);
     };
     outlinePanel_->onMove = [this](int x) { events_->PanelMouseMove(x); };
+    note_->OnIdle = [this] { events_->NoteIdle(); };
     outlinePanel_->onRelease = [this](bindings::PointerButton button, int x) {
         events_->PanelMouseUp(button, x);
     };
@@ -122,6 +117,7 @@ MainWindow::~MainWindow() {
     // The About box goes first, then the main window's own parts.
     aboutBox_.reset();
     tree_->SetModel(nullptr);
+    note_->OnIdle = nullptr;
     events_.reset();
     main_.reset();
 }
@@ -149,7 +145,7 @@ void MainWindow::BuildPanes() {
     noteEdit_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     noteEdit_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     noteEdit_->setTabStopDistance(noteEdit_->fontMetrics().horizontalAdvance(QChar(u' ')) * 8);
-    blackOnWhite(*noteEdit_);
+    BlackOnWhite(*noteEdit_);
     pnMemo_->SetFill(noteEdit_);
 
     const layout::PathFieldGeometry& field = layout::PathField;
@@ -158,7 +154,7 @@ void MainWindow::BuildPanes() {
     pathEdit_->setGeometry(field.left, field.top, field.width, field.height);
     pathEdit_->setToolTip(QString::fromUtf8(field.hint));
     pathEdit_->document()->setDocumentMargin(1);
-    blackOnWhite(*pathEdit_);
+    BlackOnWhite(*pathEdit_);
 }
 
 void MainWindow::BuildToolBar() {

@@ -7,6 +7,7 @@
 #include "app/main.h"
 #include "app/window_events.h"
 #include "qt/about_box.h"
+#include "qt/first_geometry.h"
 #include "qt/help_window.h"
 #include "qt/qt_memo.h"
 #include "qt/qt_platform.h"
@@ -29,19 +30,12 @@ namespace moriso {
 class BevelPanel;
 class OutlineView;
 
-// The frame rectangle in which a window of `outer` size opens on `screen` (the
-// part of the screen that windows may cover): centred, halves rounded toward
-// zero, each coordinate raised to the screen's edge if it would lie beyond it.
-// On a screen smaller than the window the window is made as small as the screen
-// in that direction: window managers pull a window larger than the screen to
-// the screen's edge by its client area, which puts the title bar off the screen.
-QRect FirstGeometry(const QRect& screen, const QSize& outer);
-
 class MainWindow : public QMainWindow {
 public:
     // Builds the window and its components, creates the TMain over the Qt
     // implementations and runs FormCreate. The window is not shown yet.
-    explicit MainWindow(IFailureDisplay& failures);
+    // The document's files are read and written through `files`.
+    MainWindow(IFailureDisplay& failures, IFileSystem& files);
     ~MainWindow() override;
 
     TMain& Main() const { return *main_; }

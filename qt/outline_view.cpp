@@ -22,22 +22,22 @@ namespace {
 constexpr int IndentStep = 14;
 constexpr int PictureSize = 12;
 // The dotted tree line of headings at `level` runs at this x.
-int lineX(int level) {
+int LineX(int level) {
     return 2 + (level - 1) * IndentStep + 1;
 }
-int pictureX(int level) {
+int PictureX(int level) {
     return 2 + (level - 1) * IndentStep + 10;
 }
 
 // Dotted lines are collected as points and drawn in one call: a call per dot
 // was most of the cost of drawing the rows.
-void dottedV(QList<QPoint>& dots, int x, int y0, int y1) {
+void DottedV(QList<QPoint>& dots, int x, int y0, int y1) {
     for (int y = y0; y <= y1; ++y)
         if (((x + y) & 1) == 0)
             dots.append(QPoint(x, y));
 }
 
-void dottedH(QList<QPoint>& dots, int x0, int x1, int y) {
+void DottedH(QList<QPoint>& dots, int x0, int x1, int y) {
     for (int x = x0; x <= x1; ++x)
         if (((x + y) & 1) == 0)
             dots.append(QPoint(x, y));
@@ -61,10 +61,10 @@ void OutlineView::DrawFocusMark(QPainter& p, const QRect& cell) {
     p.setPen(QColor::fromRgb(FocusMarkColour));
     const QRect r = cell.adjusted(0, 0, -1, -1);
     QList<QPoint> dots;
-    dottedH(dots, r.left(), r.right(), r.top());
-    dottedH(dots, r.left(), r.right(), r.bottom());
-    dottedV(dots, r.left(), r.top(), r.bottom());
-    dottedV(dots, r.right(), r.top(), r.bottom());
+    DottedH(dots, r.left(), r.right(), r.top());
+    DottedH(dots, r.left(), r.right(), r.bottom());
+    DottedV(dots, r.left(), r.top(), r.bottom());
+    DottedV(dots, r.right(), r.top(), r.bottom());
     p.drawPoints(dots.constData(), static_cast<int>(dots.size()));
 }
 
@@ -151,7 +151,7 @@ QRect OutlineView::RowRect(int row) const {
 }
 
 int OutlineView::TextLeft(int level) {
-    return pictureX(level) + PictureSize + 3;
+    return PictureX(level) + PictureSize + 3;
 }
 
 void OutlineView::Sync() {
@@ -265,16 +265,16 @@ void OutlineView::paintEvent(QPaintEvent*) {
 
             for (const TOutlineNode* up = node.Parent(); up; up = up->Parent())
                 if (!up->IsLastChild())
-                    dottedV(dots, dx + lineX(up->Level()), y, y + RowHeight - 1);
-            const int x = dx + lineX(level);
-            dottedV(dots, x, r == 0 ? mid : y, node.IsLastChild() ? mid : y + RowHeight - 1);
-            dottedH(dots, x, dx + pictureX(level) - 1, mid);
+                    DottedV(dots, dx + LineX(up->Level()), y, y + RowHeight - 1);
+            const int x = dx + LineX(level);
+            DottedV(dots, x, r == 0 ? mid : y, node.IsLastChild() ? mid : y + RowHeight - 1);
+            DottedH(dots, x, dx + PictureX(level) - 1, mid);
             if (node.Expanded() && node.HasChildren())
-                dottedV(dots, dx + lineX(level + 1), mid + PictureSize / 2, y + RowHeight - 1);
+                DottedV(dots, dx + LineX(level + 1), mid + PictureSize / 2, y + RowHeight - 1);
 
             const QPixmap& picture =
                 !node.HasChildren() ? leaf_ : (node.Expanded() ? open_ : closed_);
-            p.drawPixmap(dx + pictureX(level), y + (RowHeight - PictureSize) / 2, picture);
+            p.drawPixmap(dx + PictureX(level), y + (RowHeight - PictureSize) / 2, picture);
 
             const QString caption = FromSjis(node.Text());
             const int tx = dx + TextLeft(level);

@@ -27,12 +27,12 @@ namespace moriso {
 namespace {
 
 // Widget text from bytes: CR LF, lone LF and lone CR all end a line.
-QString widgetText(std::string_view bytes) {
+QString WidgetText(std::string_view bytes) {
     return FromSjis(sjis::WithLineBreaks(bytes, "\n"));
 }
 
 // Bytes from widget text whose line breaks are "\n" or U+2029.
-std::string bytesOf(QString text) {
+std::string BytesOf(QString text) {
     text.replace(QChar::ParagraphSeparator, QChar(u'\n'));
     return ToSjisCrLf(text);
 }
@@ -211,7 +211,7 @@ void QtMemo::SetLines(const TStringList& lines) {
         bytes += line;
         bytes += '\n';
     }
-    ReplaceAll(widgetText(bytes));
+    ReplaceAll(WidgetText(bytes));
 }
 
 void QtMemo::AddStrings(const TStringList& lines) {
@@ -251,7 +251,7 @@ void QtMemo::AddStrings(const TStringList& lines) {
             atBreak = line.empty();
         }
     }
-    const QString text = breaksInside ? widgetText(bytes) : FromSjis(bytes);
+    const QString text = breaksInside ? WidgetText(bytes) : FromSjis(bytes);
     if (!text.isEmpty()) {
         // The caret stays where it was.
         const QTextCursor caret = edit_.textCursor();
@@ -272,11 +272,11 @@ void QtMemo::AddStrings(const TStringList& lines) {
 }
 
 std::string QtMemo::Text() const {
-    return bytesOf(edit_.document()->toRawText());
+    return BytesOf(edit_.document()->toRawText());
 }
 
 void QtMemo::SetText(const std::string& text) {
-    ReplaceAll(widgetText(text));
+    ReplaceAll(WidgetText(text));
 }
 
 void QtMemo::Clear() {
@@ -350,7 +350,7 @@ void QtMemo::CutToClipboard() {
     QTextCursor cursor = edit_.textCursor();
     if (!cursor.hasSelection())
         return;
-    clipboard_.SetText(bytesOf(cursor.selectedText()));
+    clipboard_.SetText(BytesOf(cursor.selectedText()));
     cursor.removeSelectedText();
     edit_.setTextCursor(cursor);
 }
@@ -359,7 +359,7 @@ void QtMemo::CopyToClipboard() {
     const QTextCursor cursor = edit_.textCursor();
     if (!cursor.hasSelection())
         return;
-    clipboard_.SetText(bytesOf(cursor.selectedText()));
+    clipboard_.SetText(BytesOf(cursor.selectedText()));
 }
 
 void QtMemo::PasteFromClipboard() {
@@ -369,7 +369,7 @@ void QtMemo::PasteFromClipboard() {
     if (text.empty())
         return;
     QTextCursor cursor = edit_.textCursor();
-    cursor.insertText(widgetText(text));
+    cursor.insertText(WidgetText(text));
     edit_.setTextCursor(cursor);
 }
 

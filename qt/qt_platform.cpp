@@ -85,10 +85,10 @@ bool QtClipboard::HasText() const {
 
 std::string QtClipboard::Text() const {
     const QString text = QGuiApplication::clipboard()->text();
-    if (OnReplaced) {
+    if (onReplaced) {
         const QString replaced = CharactersReplaced(text);
         if (!replaced.isEmpty())
-            OnReplaced(replaced);
+            onReplaced(replaced);
     }
     return sjis::WithLineBreaks(ToSjis(text), "\r\n");
 }

@@ -36,7 +36,7 @@ private:
 class QtClipboard : public IClipboard {
 public:
     // Told the characters that Text() turned into "?", whenever there are any.
-    std::function<void(const QString& characters)> OnReplaced;
+    std::function<void(const QString& characters)> onReplaced;
 
     bool HasText() const override;
     std::string Text() const override;

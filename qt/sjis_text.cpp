@@ -20,7 +20,7 @@ namespace {
 constexpr std::uint32_t LostBit = 1u << 18;
 std::array<std::uint32_t, 0x10000> codeTable{};
 
-std::uint32_t learnCode(char16_t c) {
+std::uint32_t LearnCode(char16_t c) {
     std::uint32_t& known = codeTable[c];
     if (c == 0x1A || c == 0 || (c >= 0xD800 && c <= 0xDFFF)) {
         known = '?' | 1u << 16 | LostBit;
@@ -42,17 +42,17 @@ std::uint32_t learnCode(char16_t c) {
     return known;
 }
 
-inline std::uint32_t bmpCode(char16_t c) {
+inline std::uint32_t BmpCode(char16_t c) {
     const std::uint32_t known = codeTable[c];
-    return known != 0 ? known : learnCode(c);
+    return known != 0 ? known : LearnCode(c);
 }
 
-int bmpBytes(char16_t c) {
-    return static_cast<int>(bmpCode(c) >> 16 & 3);
+int BmpBytes(char16_t c) {
+    return static_cast<int>(BmpCode(c) >> 16 & 3);
 }
 
-bool bmpLost(char16_t c) {
-    return (bmpCode(c) & LostBit) != 0;
+bool BmpLost(char16_t c) {
+    return (BmpCode(c) & LostBit) != 0;
 }
 
 // Code page 932 decoded: every single byte taken once from the converter, and
@@ -94,7 +94,7 @@ struct DecodeTable {
     }
 };
 
-DecodeTable& decodeTable() {
+DecodeTable& SharedDecodeTable() {
     static DecodeTable table;
     return table;
 }
@@ -102,7 +102,7 @@ DecodeTable& decodeTable() {
 } // namespace
 
 QString FromSjis(std::string_view sjis) {
-    DecodeTable& table = decodeTable();
+    DecodeTable& table = SharedDecodeTable();
     const auto* in = reinterpret_cast<const unsigned char*>(sjis.data());
     const std::size_t size = sjis.size();
     // At most one character per byte; the rest is cut off at the end.
@@ -147,7 +147,7 @@ std::string ToSjis(QStringView text) {
             ++i;
             continue;
         }
-        const std::uint32_t code = bmpCode(c);
+        const std::uint32_t code = BmpCode(c);
         if ((code >> 16 & 3) == 2) {
             out[0] = static_cast<char>(code >> 8 & 0xFF);
             out[1] = static_cast<char>(code & 0xFF);
@@ -170,7 +170,7 @@ QString CharactersReplaced(QStringView text) {
         const SjisChar ch = SjisCharAt(text, i);
         const QStringView one = text.mid(i, ch.units);
         i += ch.units;
-        const bool lost = ch.units == 2 || bmpLost(one[0].unicode());
+        const bool lost = ch.units == 2 || BmpLost(one[0].unicode());
         if (lost && !found.contains(one))
             found += one;
     }
@@ -184,7 +184,7 @@ SjisChar SjisCharAt(QStringView text, qsizetype i) {
     if (QChar::isHighSurrogate(c) && i + 1 < text.size() &&
         QChar::isLowSurrogate(text[i + 1].unicode()))
         return {1, 2};
-    return {bmpBytes(c), 1};
+    return {BmpBytes(c), 1};
 }
 
 std::size_t SjisLength(QStringView text) {

@@ -13,12 +13,12 @@ namespace moriso {
 namespace {
 
 // X as the old platform gave it, a 16-bit number.
-int toX(const QMouseEvent& event) {
+int ToX(const QMouseEvent& event) {
     return std::clamp<int>(event.position().toPoint().x(), std::numeric_limits<std::int16_t>::min(),
                            std::numeric_limits<std::int16_t>::max());
 }
 
-bindings::PointerButton toButton(Qt::MouseButton button) {
+bindings::PointerButton ToButton(Qt::MouseButton button) {
     switch (button) {
     case Qt::RightButton:
         return bindings::PointerButton::Right;
@@ -82,8 +82,8 @@ bool QtOutlinePanel::eventFilter(QObject* watched, QEvent* event) {
 
 void QtOutlinePanel::Pointer(QEvent::Type type, const QMouseEvent& event) {
     const bool own = OverOwnArea(event.position().toPoint());
-    const int x = toX(event);
-    const bindings::PointerButton button = toButton(event.button());
+    const int x = ToX(event);
+    const bindings::PointerButton button = ToButton(event.button());
     switch (type) {
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonDblClick: // the second press of a double click

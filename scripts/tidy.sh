@@ -8,4 +8,4 @@ scripts/install-deps.sh clang-tidy
 cmake --preset default >/dev/null
 cmake --build --preset default
 run-clang-tidy -quiet -p build/default -j "$(nproc)" \
-  "$(pwd)/(platform|notes|document|app|qt|cli)/|$(pwd)/main\.cpp"
+  "$(pwd)/(platform|document|files|app|qt|cli)/|$(pwd)/main\.cpp"

@@ -54,10 +54,13 @@ double TimeToFirstPaint(Display* dpy, int damageEvent, const char* program) {
             const Window w = event.xcreatewindow.window;
             // Watch the window itself: a window manager reparents it, and then its
             // map is no longer reported on the root.
+            // An input-only window has nothing to paint (and no damage to watch).
+            XWindowAttributes attributes;
+            if (!XGetWindowAttributes(dpy, w, &attributes) || attributes.c_class == InputOnly)
+                continue;
             XSelectInput(dpy, w, StructureNotifyMask);
             XDamageCreate(dpy, w, XDamageReportNonEmpty);
-            XWindowAttributes attributes;
-            if (XGetWindowAttributes(dpy, w, &attributes) && attributes.map_state != IsUnmapped)
+            if (attributes.map_state != IsUnmapped)
                 mapped.insert(w);
         } else if (event.type == MapNotify) {
             mapped.insert(event.xmap.window);
@@ -82,12 +85,23 @@ double Median(std::vector<double> values) {
 
 } // namespace
 
+// A window may go between its creation and the probe's requests about it: that
+// error says nothing about the program measured.
+int IgnoreGoneWindows(Display*, XErrorEvent* error) {
+    if (error->error_code == BadWindow || error->error_code == BadMatch ||
+        error->error_code == BadDrawable)
+        return 0;
+    std::fprintf(stderr, "startup_probe: X error %d\n", error->error_code);
+    std::exit(1);
+}
+
 int main(int argc, char** argv) {
     if (argc < 4) {
         std::fprintf(stderr, "usage: %s ROUNDS PROGRAM YARDSTICK...\n", argv[0]);
         return 2;
     }
     const int rounds = std::max(1, std::atoi(argv[1]));
+    XSetErrorHandler(IgnoreGoneWindows);
     Display* dpy = XOpenDisplay(nullptr);
     if (!dpy) {
         std::fprintf(stderr, "startup_probe: cannot open the display named by DISPLAY\n");

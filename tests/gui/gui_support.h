@@ -5,6 +5,7 @@
 #include <QFileDialog>
 #include <QInputMethodEvent>
 #include <QLineEdit>
+#include <QElapsedTimer>
 #include <QTest>
 #include <QTimer>
 #include <QWidget>
@@ -52,18 +53,21 @@ template <class T>
 std::shared_ptr<bool> AnswerNextModal(std::function<void(T&)> answer, int timeoutMs = 5000) {
     auto answered = std::make_shared<bool>(false);
     auto* timer = new QTimer;
-    auto waited = std::make_shared<int>(0);
+    // The time that has passed, not the ticks counted: on a loaded machine the
+    // ticks come late, and a helper that outlived its time would answer the
+    // question meant for the helper after it.
+    auto waited = std::make_shared<QElapsedTimer>();
+    waited->start();
     timer->setInterval(10);
     QObject::connect(timer, &QTimer::timeout, [timer, answer, answered, waited, timeoutMs] {
-        *waited += 10;
-        auto* modal = qobject_cast<T*>(QApplication::activeModalWidget());
-        if (!modal) {
-            if (*waited > timeoutMs) {
-                timer->stop();
-                timer->deleteLater();
-            }
+        if (waited->elapsed() > timeoutMs) {
+            timer->stop();
+            timer->deleteLater();
             return;
         }
+        auto* modal = qobject_cast<T*>(QApplication::activeModalWidget());
+        if (!modal)
+            return;
         timer->stop();
         timer->deleteLater();
         Activate(*modal);

@@ -285,7 +285,7 @@ TEST_F(MainWindowTest, APressCommitsIntoTheOldHeadingBeforeTheSelectionMoves) {
     releaseRow(0);
     EXPECT_EQ(window().Note().Text(), "one\r\n");
     EXPECT_EQ(focused(), &note());
-    EXPECT_EQ(main().DocModified, 1);
+    EXPECT_EQ(main().DocModified(), 1);
 }
 
 TEST_F(MainWindowTest, ReleaseOnTheSelectedHeadingShowsItsStoredNoteAgain) {
@@ -593,7 +593,7 @@ TEST_F(MainWindowTest, SaveFromTheShortcutTheButtonAndTheMenuWritesTheDocumentAn
     EXPECT_TRUE(*saved);
     EXPECT_EQ(filters, QStringList{QString::fromUtf8("ファイル(*.Trr) (*.[Tt][Rr][Rr])")});
     EXPECT_EQ(path().toPlainText().toStdString(), base);
-    EXPECT_EQ(main().DocModified, 0);
+    EXPECT_EQ(main().DocModified(), 0);
     EXPECT_EQ(readFile(base + ".Txt"), ToSjis(QString::fromUtf8("見出し")) + "\r\n");
 
     // Named now: the button saves again without a dialog.
@@ -642,7 +642,7 @@ TEST_F(MainWindowTest, TheOpenDialogShowsUpperCaseDocumentsAndOpensThem) {
     EXPECT_EQ(path().toPlainText(), dir.filePath(QStringLiteral("MEMO")));
     EXPECT_EQ(caption(1), "old");
     EXPECT_EQ(window().Note().Text(), "old\r\nnote\r\n");
-    EXPECT_EQ(main().DocModified, 0);
+    EXPECT_EQ(main().DocModified(), 0);
 }
 
 TEST_F(MainWindowTest, ClosingWithUnsavedChangesAsksEveryWayTheWindowCloses) {
@@ -660,7 +660,7 @@ TEST_F(MainWindowTest, ClosingWithUnsavedChangesAsksEveryWayTheWindowCloses) {
         close();
         EXPECT_TRUE(*asked);
         EXPECT_TRUE(window().isVisible());
-        EXPECT_EQ(main().DocModified, 1);
+        EXPECT_EQ(main().DocModified(), 1);
     }
     const auto asked = answerSaveQuestion("いいえ");
     window().windowHandle()->close();

@@ -127,6 +127,61 @@ TEST_F(OutlineMouseTest, APressReleasedOffTheRowsShowsThePressedHeadingsNote) {
     }
 }
 
+// Another window comes to the front between the press on a heading and its
+// release: the heading's note is shown then, not when a release comes, which a
+// dialog keeps from the window.
+TEST_F(OutlineMouseTest, AWindowDeactivatedBeforeTheReleaseShowsThePressedHeadingsNote) {
+    for (const bool dialog : {false, true}) {
+        SCOPED_TRACE(dialog ? "a dialog of the program" : "another window");
+        SetUp();
+        type(QStringLiteral("AAA"));
+        click("spAddNode");
+        type(QStringLiteral("BBB"));
+        ASSERT_EQ(window().Note().Text(), "BBB");
+
+        press(rowPoint(0));
+        ASSERT_EQ(selected(), 1);
+        std::string shown;
+        QString stored;
+        const auto whileAway = [&] {
+            EXPECT_FALSE(window().isActiveWindow());
+            shown = window().Note().Text();
+            stored = storedNote(2);
+            release(rowPoint(0));
+        };
+        if (dialog) {
+            const auto answered = AnswerNextModal<QMessageBox>([&](QMessageBox& box) {
+                whileAway();
+                box.button(QMessageBox::Ok)->click();
+            });
+            QMessageBox box(QMessageBox::Information, QStringLiteral("Moriso"), QStringLiteral("?"),
+                            QMessageBox::Ok, &window());
+            box.exec();
+            ASSERT_TRUE(*answered);
+        } else {
+            QWidget other;
+            other.resize(200, 100);
+            ASSERT_TRUE(Activate(other));
+            whileAway();
+        }
+        ASSERT_TRUE(Activate(window()));
+        EXPECT_EQ(shown, "AAA\r\n");
+        EXPECT_EQ(stored, QStringLiteral("BBB"));
+
+        // Back in the window, typing goes into the highlighted heading's note.
+        EXPECT_EQ(selected(), 1);
+        note().setFocus(Qt::MouseFocusReason);
+        QTest::keyClick(&note(), Qt::Key_Home, Qt::ControlModifier);
+        type(QStringLiteral("X"));
+        press(rowPoint(1));
+        release(rowPoint(1));
+        EXPECT_EQ(caption(1), "XAAA");
+        EXPECT_EQ(caption(2), "BBB");
+        EXPECT_EQ(storedNote(2), QStringLiteral("BBB"));
+        TearDown();
+    }
+}
+
 TEST_F(OutlineMouseTest, AFailingEnterKeepsTheSelectionAndThePendingLines) {
     type(QStringLiteral("one"));
     click("spAddNode");

@@ -75,7 +75,7 @@ std::shared_ptr<ShownBox> answerFailure() {
 }
 
 TEST(FailureDisplay, ShowsTheMessageWithAFullStopUnderTheTitleWithTheStopIcon) {
-    MainWindow window(Application::Instance()->Failures());
+    MainWindow window(Application::Instance()->Failures(), SystemFileSystem());
     window.ShowFirst();
     ASSERT_TRUE(Activate(window));
 
@@ -392,25 +392,41 @@ TEST(StartUp, VersionPrintsTheProgramsVersionInsteadOfOpeningADocument) {
     EXPECT_TRUE(program.readAllStandardError().isEmpty());
 }
 
-TEST(StartUp, TheCommandLineTakesOneDocumentAtMost) {
+TEST(StartUp, AWrongCallPrintsTheUsageAndExits2WithOrWithoutADisplay) {
     struct Case {
         QStringList arguments;
+        bool display;
         int exitCode;
         bool usageOnStdout;
     };
-    for (const Case& c : {Case{{QStringLiteral("--help")}, 0, true},
-                          Case{{QStringLiteral("a"), QStringLiteral("b")}, 2, false}}) {
-        SCOPED_TRACE(c.arguments.join(QChar(u' ')).toStdString());
+    const QString bogus = QStringLiteral("--bogus");
+    for (const Case& c : {Case{{QStringLiteral("--help")}, true, 0, true},
+                          Case{{QStringLiteral("--help")}, false, 0, true},
+                          Case{{QStringLiteral("a"), QStringLiteral("b")}, true, 2, false},
+                          Case{{QStringLiteral("a"), QStringLiteral("b")}, false, 2, false},
+                          Case{{bogus}, true, 2, false},
+                          Case{{bogus}, false, 2, false},
+                          Case{{QStringLiteral("-x"), QStringLiteral("a")}, true, 2, false},
+                          Case{{QStringLiteral("a"), QStringLiteral("-style")}, true, 2, false},
+                          Case{{QStringLiteral("--"), QStringLiteral("a"), QStringLiteral("-b")}, false, 2, false}}) {
+        SCOPED_TRACE(c.arguments.join(QChar(u' ')).toStdString() + (c.display ? " (display)" : " (none)"));
         QProcess program;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        QProcessEnvironment env;
+        env.insert(QStringLiteral("PATH"), qEnvironmentVariable("PATH"));
+        env.insert(QStringLiteral("HOME"), qEnvironmentVariable("HOME"));
+        if (c.display)
+            env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         program.setProcessEnvironment(env);
         program.start(QStringLiteral(MORISO_APP_PATH), c.arguments);
         ASSERT_TRUE(program.waitForFinished(30000));
+        EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(program.exitCode(), c.exitCode);
         const QByteArray usage = c.usageOnStdout ? program.readAllStandardOutput()
                                                  : program.readAllStandardError();
         EXPECT_TRUE(usage.contains("usage: moriso [DOCUMENT")) << usage.toStdString();
+        if (c.arguments == QStringList{bogus}) {
+            EXPECT_TRUE(usage.contains("unknown option --bogus")) << usage.toStdString();
+        }
     }
 }
 

@@ -43,7 +43,7 @@ class ReplacementNoticeTest : public ::testing::Test {
 protected:
     void SetUp() override {
         QGuiApplication::clipboard()->clear();
-        window_ = std::make_unique<MainWindow>(Application::Instance()->Failures());
+        window_ = std::make_unique<MainWindow>(Application::Instance()->Failures(), SystemFileSystem());
         window_->ShowFirst();
         ASSERT_TRUE(gui::Activate(*window_));
     }

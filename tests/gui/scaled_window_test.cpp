@@ -56,7 +56,7 @@ bool isVgaColour(QRgb c) {
 
 TEST(ScaledWindow, MeasuresItsLayoutInLogicalPixelsAndDrawsAtTheDesktopsFactor) {
     const qreal scale = expectedScale();
-    MainWindow window(Application::Instance()->Failures());
+    MainWindow window(Application::Instance()->Failures(), SystemFileSystem());
     window.ShowFirst();
     ASSERT_TRUE(gui::Activate(window));
     ASSERT_DOUBLE_EQ(window.devicePixelRatioF(), scale) << "the desktop's factor is honoured";

@@ -38,7 +38,7 @@ const QString HelpSource = QStringLiteral(MORISO_SOURCE_DIR "/data/Moriso_AP.hlp
 class ShellWindowTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        window_ = std::make_unique<MainWindow>(Application::Instance()->Failures());
+        window_ = std::make_unique<MainWindow>(Application::Instance()->Failures(), SystemFileSystem());
         window_->ShowFirst();
         ASSERT_TRUE(Activate(*window_));
     }
@@ -72,7 +72,7 @@ TEST_F(ShellWindowTest, DraggingThePanesEdgeWithTheLeftButtonResizesThePanesAtOn
     EXPECT_EQ(window().Tree().cursor().shape(), Qt::ArrowCursor) << "the outline keeps its own";
 
     Press(Qt::LeftButton, OnPanel(199, y));
-    EXPECT_EQ(main().Dragging, 1);
+    EXPECT_EQ(main().Dragging(), 1);
     Move(OnPanel(400, y)); // far over the note pane: the panel holds the capture
     EXPECT_EQ(window().OutlineWidth(), 400);
     EXPECT_EQ(window().MemoPanel().x(), 400);
@@ -83,7 +83,7 @@ TEST_F(ShellWindowTest, DraggingThePanesEdgeWithTheLeftButtonResizesThePanesAtOn
     Move(OnPanel(250, y));
     EXPECT_EQ(window().OutlineWidth(), 250);
     Release(Qt::LeftButton, OnPanel(250, y)); // over the note pane
-    EXPECT_EQ(main().Dragging, 0);
+    EXPECT_EQ(main().Dragging(), 0);
 
     Move(OnPanel(300, y));
     EXPECT_EQ(window().OutlineWidth(), 250);
@@ -95,13 +95,13 @@ TEST_F(ShellWindowTest, DraggingThePanesEdgeWithTheLeftButtonResizesThePanesAtOn
 TEST_F(ShellWindowTest, ARightButtonDragHearsOnlyTheFrameAndSurvivesAReleaseElsewhere) {
     const int y = panel().height() / 2;
     Press(Qt::RightButton, OnPanel(200, y));
-    EXPECT_EQ(main().Dragging, 1);
+    EXPECT_EQ(main().Dragging(), 1);
     Move(OnPanel(450, y)); // over the note pane: no capture
     EXPECT_EQ(window().OutlineWidth(), 201);
     Move(OnPanel(100, y)); // over the outline inside the frame
     EXPECT_EQ(window().OutlineWidth(), 201);
     Release(Qt::RightButton, OnPanel(450, y));
-    EXPECT_EQ(main().Dragging, 1) << "the release did not reach the panel";
+    EXPECT_EQ(main().Dragging(), 1) << "the release did not reach the panel";
 
     Move(OnPanel(150)); // over the frame's top rows
     EXPECT_EQ(window().OutlineWidth(), 150);
@@ -111,7 +111,7 @@ TEST_F(ShellWindowTest, ARightButtonDragHearsOnlyTheFrameAndSurvivesAReleaseElse
     EXPECT_EQ(window().OutlineWidth(), 150);
     Press(Qt::LeftButton, OnPanel(2, y));
     Release(Qt::LeftButton, OnPanel(2, y));
-    EXPECT_EQ(main().Dragging, 0);
+    EXPECT_EQ(main().Dragging(), 0);
 }
 
 TEST_F(ShellWindowTest, HelpOpensBesideTheWindowAndExitClosesIt) {
@@ -124,7 +124,7 @@ TEST_F(ShellWindowTest, HelpOpensBesideTheWindowAndExitClosesIt) {
     EXPECT_EQ(help->windowModality(), Qt::NonModal);
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
     EXPECT_TRUE(help->Browser().toPlainText().contains(QStringLiteral("Moriso_AP.hlp")));
-    EXPECT_EQ(main().help.HelpFile(), "Moriso_AP.hlp");
+    EXPECT_EQ(window().Help().HelpFile(), "Moriso_AP.hlp");
 
     help->close(); // the user closes it; Exit still tells the viewer
     window().MenuAction(QStringLiteral("KH1"))->trigger();

@@ -2,7 +2,6 @@
 // exactly what the code page 932 converter reads and writes.
 
 #include "platform/cp932.h"
-#include "platform/sjis.h"
 #include "qt/sjis_text.h"
 
 #include <gtest/gtest.h>
@@ -16,9 +15,8 @@ QString viaConverter(const std::string& sjis) {
     return QString::fromStdString(cp932::ToUtf8(sjis));
 }
 
-// What the converter writes, with NUL and Ctrl+Z as "?", as a document holds them.
 std::string viaConverter(const QString& text) {
-    return sjis::Storable(cp932::FromUtf8(text.toStdString()));
+    return cp932::FromUtf8(text.toStdString());
 }
 
 TEST(SjisText, ReadsEveryByteAndEveryPairAsTheConverterDoes) {
@@ -41,12 +39,17 @@ TEST(SjisText, ReadsEveryByteAndEveryPairAsTheConverterDoes) {
 }
 
 TEST(SjisText, WritesEveryCharacterAsTheConverterDoes) {
+    // Except NUL and Ctrl+Z, which the converter keeps and a document cannot
+    // hold: they are written as "?".
     for (int c = 0; c < 0x10000; ++c) {
         const QString one(QChar(static_cast<char16_t>(c)));
-        ASSERT_EQ(ToSjis(one), viaConverter(one)) << "U+" << std::hex << c;
+        const std::string expected = c == 0 || c == 0x1A ? "?" : viaConverter(one);
+        ASSERT_EQ(ToSjis(one), expected) << "U+" << std::hex << c;
     }
+    // A character outside the plane, one code page 932 lacks and a lone
+    // surrogate are each one "?".
     const QString mixed = QString::fromUtf8("a日本😀\x1a©ｱ") + QChar(0xDC00) + QStringLiteral("\n");
-    EXPECT_EQ(ToSjis(mixed), viaConverter(mixed));
+    EXPECT_EQ(ToSjis(mixed), "a\x93\xFA\x96\x7B???\xB1?\n");
 }
 
 } // namespace

@@ -175,7 +175,7 @@ TEST_F(UndoWindowTest, ARunOfTypingEndsAtACaretMoveAndAtAPause) {
     undo();
     undo();
     EXPECT_EQ(window().Note().Text(), "");
-    EXPECT_EQ(main().DocModified, 0) << "back at the new document";
+    EXPECT_EQ(main().DocModified(), 0) << "back at the new document";
 }
 
 } // namespace

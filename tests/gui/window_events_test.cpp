@@ -45,7 +45,7 @@ using Trace = std::vector<std::string>;
 class WindowEventsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        window_ = std::make_unique<MainWindow>(Application::Instance()->Failures());
+        window_ = std::make_unique<MainWindow>(Application::Instance()->Failures(), SystemFileSystem());
         window_->ShowFirst();
         ASSERT_TRUE(gui::Activate(*window_));
         window_->Tree().Sync();

@@ -21,7 +21,7 @@ class WindowTest : public ::testing::Test {
 protected:
     void SetUp() override {
         QGuiApplication::clipboard()->clear();
-        window_ = std::make_unique<MainWindow>(Application::Instance()->Failures());
+        window_ = std::make_unique<MainWindow>(Application::Instance()->Failures(), SystemFileSystem());
         window_->ShowFirst();
         ASSERT_TRUE(Activate(*window_));
         tree().Sync();

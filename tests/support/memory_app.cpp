@@ -4,7 +4,7 @@
 
 namespace moriso {
 
-MemoryApp::MemoryApp() {
+MemoryApp::MemoryApp(IFileSystem& files) : MemoryWindow(files) {
     note.SetFocus();
 }
 

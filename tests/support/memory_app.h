@@ -22,7 +22,9 @@ namespace moriso {
 
 class MemoryApp : public MemoryWindow {
 public:
-    MemoryApp();
+    // The document's files go through `files`: the real disk unless a test
+    // hands in its own.
+    explicit MemoryApp(IFileSystem& files = SystemFileSystem());
 
     // A handler of TMain run as an event: a menu item, a shortcut or a button.
     void Run(void (TMain::*handler)());

@@ -1,7 +1,6 @@
 #include "support/soak.h"
 
 #include "app/guard.h"
-#include "platform/sjis.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -114,6 +113,15 @@ std::vector<Step> Decode(std::string_view script) {
     return steps;
 }
 
+// A line as a document holds it: NUL and Ctrl+Z, which no document can hold,
+// as "?". Written out here rather than taken from the program, so that the
+// check finds a fault in the program's rule.
+std::string AsStored(std::string line) {
+    std::replace(line.begin(), line.end(), '\0', '?');
+    std::replace(line.begin(), line.end(), '\x1A', '?');
+    return line;
+}
+
 std::string Printable(const std::string& text) {
     std::string out;
     for (const unsigned char c : text) {
@@ -205,8 +213,7 @@ std::string Soak::Run(std::string_view script) {
     std::remove((base_ + ".Trr").c_str());
     std::remove((base_ + ".Txt").c_str());
     std::remove((base_ + ".DAT").c_str());
-    UseFileSystem use(*fs_);
-    app_ = std::make_unique<MemoryApp>();
+    app_ = std::make_unique<MemoryApp>(*fs_);
     MemoryApp& app = *app_;
     TMain& m = app.main;
     const std::vector<Step> steps = Decode(script);
@@ -262,9 +269,9 @@ std::string Soak::Run(std::string_view script) {
         }
         case Op::Select: {
             app.FocusNoteByUser();
-            const int size = static_cast<int>(m.moNote.Text().size());
-            m.moNote.SetSelStart(s.arg * (size + 1) / 256);
-            m.moNote.SetSelLength(s.arg2 % 64);
+            const int size = static_cast<int>(app.note.Text().size());
+            app.note.SetSelStart(s.arg * (size + 1) / 256);
+            app.note.SetSelLength(s.arg2 % 64);
             break;
         }
         case Op::OutsideClipboard:
@@ -328,12 +335,12 @@ std::string Soak::CheckInvariants() {
         return "heading " + std::to_string(selected) + " is selected";
     if (app.RowOf(selected) < 0)
         return "the selected heading " + std::to_string(selected) + " is not shown";
-    if (!m.moNote.Modified()) {
+    if (!app.note.Modified()) {
         // As the store holds the editor's lines: cut to 255 bytes, and with what
-        // a document cannot hold written as the core writes it.
+        // a document cannot hold written as "?".
         std::vector<std::string> shown;
-        for (int j = 0; j < m.moNote.LinesCount(); ++j)
-            shown.push_back(sjis::Storable(m.moNote.Line(j)));
+        for (int j = 0; j < app.note.LinesCount(); ++j)
+            shown.push_back(AsStored(app.note.Line(j)));
         if (shown != app.StoredNote(selected))
             return "the unmodified editor differs from the note of heading " +
                    std::to_string(selected);
@@ -342,7 +349,7 @@ std::string Soak::CheckInvariants() {
 }
 
 std::string Soak::CheckSaveReadsBack() {
-    MemoryApp reader;
+    MemoryApp reader(*fs_);
     reader.Run([&] { reader.main.LoadDocument(base_); });
     if (!reader.failures.shown.empty())
         return "the saved set does not load: " + reader.failures.shown.front();

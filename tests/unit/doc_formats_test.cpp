@@ -17,6 +17,15 @@ using namespace moriso;
 using namespace moriso::doc;
 using namespace moriso::testing;
 
+namespace moriso::doc {
+
+// A format by its name in the tests' names and messages.
+void PrintTo(const Format* format, std::ostream* out) {
+    *out << format->Name();
+}
+
+} // namespace moriso::doc
+
 namespace {
 
 // Characters of code page 932 that come back as the same bytes through Unicode:
@@ -107,7 +116,15 @@ std::string Describe(const std::vector<Notice>& notices) {
     return out;
 }
 
-class FormatRoundTrip : public ::testing::TestWithParam<Format> {};
+const Format& Json() {
+    return *FormatNamed("json");
+}
+
+const Format& Markdown() {
+    return *FormatNamed("markdown");
+}
+
+class FormatRoundTrip : public ::testing::TestWithParam<const Format*> {};
 
 TEST_P(FormatRoundTrip, RandomJapaneseDocumentsComeBackAsTheSameFiles) {
     ScratchFolder folder;
@@ -115,25 +132,21 @@ TEST_P(FormatRoundTrip, RandomJapaneseDocumentsComeBackAsTheSameFiles) {
     const std::string copy = folder / "写";
     for (unsigned seed = 1; seed <= 60; ++seed) {
         std::mt19937 rng(seed);
-        WriteDocumentSet(RandomDocument(rng, GetParam() == Format::Json), original);
-        const DocOutline read = ReadDocumentSet(original);
+        WriteDocumentSet(SystemFileSystem(), RandomDocument(rng, GetParam() == &Json()), original);
+        const DocOutline read = ReadDocumentSet(SystemFileSystem(), original);
 
         std::vector<Notice> notices;
-        const std::string text = Write(GetParam(), read, notices);
+        const std::string text = GetParam()->Write(read, notices);
         EXPECT_TRUE(notices.empty()) << seed << "\n" << Describe(notices);
-        WriteDocumentSet(ImportHeadings(Read(GetParam(), text), notices), copy);
+        WriteDocumentSet(SystemFileSystem(), ImportHeadings(GetParam()->Read(text), notices), copy);
         EXPECT_TRUE(notices.empty()) << seed << "\n" << Describe(notices);
         ASSERT_EQ(ReadSet(copy), ReadSet(original)) << seed << "\n" << text;
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, FormatRoundTrip,
-                         ::testing::Values(Format::Json, Format::Opml, Format::Markdown),
-                         [](const auto& info) {
-                             return info.param == Format::Json   ? "Json"
-                                    : info.param == Format::Opml ? "Opml"
-                                                                 : "Markdown";
-                         });
+                         ::testing::ValuesIn(Formats().begin(), Formats().end()),
+                         [](const auto& info) { return std::string(info.param->Title()); });
 
 TEST(JsonRoundTrip, AnyBytesAndCaptionsThatAreNotTheFirstLineComeBack) {
     // Bytes that are no character of code page 932 and headings the window would
@@ -147,9 +160,13 @@ TEST(JsonRoundTrip, AnyBytesAndCaptionsThatAreNotTheFirstLineComeBack) {
                     {2, "caption", {"first", ""}},
                     {2, "\xFC\xFC", {}},
                     {1, "", {""}}};
-    WriteDocumentSet(doc, original);
+    WriteDocumentSet(SystemFileSystem(), doc, original);
     std::vector<Notice> notices;
-    WriteDocumentSet(ImportHeadings(ReadJson(WriteJson(ReadDocumentSet(original))), notices), copy);
+    WriteDocumentSet(SystemFileSystem(),
+                     ImportHeadings(Json().Read(Json().Write(
+                                        ReadDocumentSet(SystemFileSystem(), original), notices)),
+                                    notices),
+                     copy);
     EXPECT_TRUE(notices.empty()) << Describe(notices);
     EXPECT_EQ(ReadSet(copy), ReadSet(original));
 }
@@ -165,13 +182,13 @@ TEST(MarkdownWriter, DeepLevelsAndMarkupReadAsText) {
     for (int level = 2; level <= 9; ++level)
         doc.headings.push_back({level, "L" + std::to_string(level), {"L" + std::to_string(level)}});
     std::vector<Notice> notices;
-    const std::string md = WriteMarkdown(doc, notices);
+    const std::string md = Markdown().Write(doc, notices);
     EXPECT_EQ(
         md.substr(0, md.find("\n\n# a")),
         "# \\# 1. \\*a\\*\n\n1\\. not a list\n\\===\n&#32;lead\ntrail&#9;\n\\<b>\n&#11;v\nf&#12;");
     EXPECT_NE(md.find("\n\n# a&#10;b\n\n## L2\n"), std::string::npos) << md;
     EXPECT_NE(md.find("###### L6\n\n<!-- level 7 -->\n###### L7\n"), std::string::npos) << md;
-    const std::vector<SourceHeading> back = ReadMarkdown(md);
+    const std::vector<SourceHeading> back = Markdown().Read(md);
     ASSERT_EQ(back.size(), doc.headings.size());
     for (std::size_t i = 0; i < back.size(); ++i) {
         EXPECT_EQ(back[i].level, doc.headings[i].level);
@@ -181,6 +198,138 @@ TEST(MarkdownWriter, DeepLevelsAndMarkupReadAsText) {
             note.push_back(line.text);
         EXPECT_EQ(note, doc.headings[i].note);
     }
+}
+
+TEST(MarkdownRoundTrip, LinesThatBeginLikeMarkdownStructureComeBackUnchanged) {
+    // Each start as a caption, as a note's first line below the heading, as a
+    // line after a line of text (where "===" and "---" would make the text a
+    // heading and a lazy line would join it) and as the note's last line; alone,
+    // and followed by inline markup and a trailing space, whose escapes a block
+    // kept as written would bring back.
+    const std::vector<std::string> starts = {
+        "1) a",       "1. a",  "12) a",    "1.",        "+ a",       "+",        "- a",
+        "-",          "* a",   "*",        "> a",       ">",         "    code", "\tcode",
+        "  - a",      "```",   "```sh",    "~~~",       "~~~ x",     "<div>",    "<div class=a>",
+        "<!-- c -->", "<pre>", "***",      "---",       "===",       "___",      "- - -",
+        "# a",        "#",     "###### a", "####### a", "| a | b |", "[a]: /u",  "<https://a>",
+        "- [ ] a",    "\\* a", "&amp;",    "a  ",       " # a",      "=",        "-- a"};
+    ScratchFolder folder;
+    const std::string original = folder / "元";
+    const std::string copy = folder / "写";
+    const Format& markdown = Markdown();
+    for (const std::string& start : starts) {
+        for (const std::string& line : {start, start + " *m* `c` _u_ \\ &amp; <b> "}) {
+            SCOPED_TRACE(line);
+            DocOutline doc;
+            // The outline file cannot begin a caption with a TAB.
+            if (line.front() != '\t')
+                doc.headings.push_back({1, line, {line, "text"}});
+            doc.headings.push_back({1, "h", {"h", line, "text", line, "more", line}});
+            doc.headings.push_back({2, "h", {"h", line}});
+            WriteDocumentSet(SystemFileSystem(), doc, original);
+
+            std::vector<Notice> notices;
+            const std::string text =
+                markdown.Write(ReadDocumentSet(SystemFileSystem(), original), notices);
+            WriteDocumentSet(SystemFileSystem(), ImportHeadings(markdown.Read(text), notices),
+                             copy);
+            EXPECT_TRUE(notices.empty()) << Describe(notices);
+            EXPECT_EQ(ReadSet(copy), ReadSet(original)) << text;
+        }
+    }
+}
+
+TEST(JsonImport, RefusesLevelsOutsideOneTo256AsTheyAreWritten) {
+    // Beyond 32 bits, beyond 64 bits (which the parser holds only as floating
+    // point), negative ones: each named as the input writes it.
+    for (const std::string level :
+         {"0", "257", "-1", "2147483648", "4294967297", "-2147483649", "9223372036854775808",
+          "18446744073709551615", "18446744073709551616", "-9223372036854775809",
+          "123456789012345678901234567890", "-123456789012345678901234567890"}) {
+        const std::string text = R"({"headings": [{"level": 1}, {"level": )" + level + "}]}";
+        std::vector<Notice> notices;
+        try {
+            ImportHeadings(Json().Read(text), notices);
+            ADD_FAILURE() << level << " was taken";
+        } catch (const ImportError& e) {
+            EXPECT_EQ(std::string(e.what()), "heading 2: level " + level + " is outside 1 to 256");
+        }
+    }
+    for (const std::string level : {"1.5", "2.0", "1e2", "\"1\"", "null"}) {
+        const std::string text = R"({"headings": [{"level": 1}, {"level": )" + level + "}]}";
+        try {
+            Json().Read(text);
+            ADD_FAILURE() << level << " was taken";
+        } catch (const ImportError& e) {
+            EXPECT_EQ(std::string(e.what()),
+                      "heading 2: \"level\" is missing or not a whole number");
+        }
+    }
+    // The last of repeated keys counts, as for every other field.
+    EXPECT_THROW(Json().Read(R"({"headings": [{"level": 1}, {"level": 1, "level": 1e30}]})"),
+                 ImportError);
+    EXPECT_EQ(Json().Read(R"({"headings": [{"level": 1e30, "level": 1}]})").front().level, 1);
+
+    // Every level from 1 to 256 is taken.
+    std::string deep = R"({"headings": [)";
+    for (int level = 1; level <= MaxLevel; ++level)
+        deep +=
+            (level > 1 ? ", " : "") + std::string(R"({"level": )") + std::to_string(level) + "}";
+    std::vector<Notice> notices;
+    const DocOutline doc = ImportHeadings(Json().Read(deep + "]}"), notices);
+    ASSERT_EQ(doc.headings.size(), std::size_t{MaxLevel});
+    EXPECT_EQ(doc.headings.back().level, MaxLevel);
+}
+
+TEST(JsonImport, NulAndCtrlZInCaptionsAndNotesBecomeQuestionMarksEachReported) {
+    // As text and as hex bytes; in the order they stand, whichever comes first.
+    const std::string json =
+        R"({"headings": [{"level": 1, "caption": "a\u0000b\u001a", "note": ["a\u0000b\u001a", "x\u001a\u0000y", ""]},
+                         {"level": 2, "caption_hex": "1a00", "note_hex": ["00", "611a62"]}]})";
+    std::vector<Notice> notices;
+    const DocOutline doc = ImportHeadings(Json().Read(json), notices);
+    EXPECT_EQ(doc.headings, (std::vector<DocHeading>{{1, "a?b?", {"a?b?", "x??y", ""}},
+                                                     {2, "??", {"?", "a?b"}}}));
+    EXPECT_EQ(Describe(notices), "heading 1, caption: NUL became \"?\"\n"
+                                 "heading 1, caption: Ctrl+Z became \"?\"\n"
+                                 "heading 1, line 1: NUL became \"?\"\n"
+                                 "heading 1, line 1: Ctrl+Z became \"?\"\n"
+                                 "heading 1, line 2: Ctrl+Z became \"?\"\n"
+                                 "heading 1, line 2: NUL became \"?\"\n"
+                                 "heading 2, caption: Ctrl+Z became \"?\"\n"
+                                 "heading 2, caption: NUL became \"?\"\n"
+                                 "heading 2, line 1: NUL became \"?\"\n"
+                                 "heading 2, line 2: Ctrl+Z became \"?\"\n");
+}
+
+TEST(FormatList, NamesAndExtensionsPickOneFormatEach) {
+    // No two formats share a name or an extension.
+    for (const Format* format : Formats()) {
+        EXPECT_EQ(FormatNamed(format->Name()), format);
+        for (const std::string_view extension : format->Extensions())
+            EXPECT_EQ(FormatOfFile("notes" + std::string(extension)), format) << extension;
+    }
+    EXPECT_EQ(FormatNamed("JSON"), nullptr);
+    EXPECT_EQ(FormatNamed("md"), nullptr);
+    const struct {
+        std::string path;
+        const Format* format;
+    } files[] = {
+        {"a.json", &Json()},
+        {"dir/A.JSON", &Json()},
+        {"v1.2.md", &Markdown()},
+        {"~/notes.MarkDown", &Markdown()},
+        {"x.opml", FormatNamed("opml")},
+        {"x.json.bak", nullptr},
+        {"json", nullptr},
+        {".md", nullptr},
+        {"dir/.md", nullptr},
+        {"my.md/notes", nullptr},
+        {"-", nullptr},
+        {"", nullptr},
+    };
+    for (const auto& f : files)
+        EXPECT_EQ(FormatOfFile(f.path), f.format) << f.path;
 }
 
 // A fixture's headings as UTF-8: level, caption, note lines.
@@ -198,10 +347,10 @@ std::ostream& operator<<(std::ostream& os, const Expected& e) {
     return os << "]}";
 }
 
-std::vector<Expected> ImportFixture(Format format, const std::string& name) {
+std::vector<Expected> ImportFixture(const std::string& format, const std::string& name) {
     const std::string text = ReadBytes(std::string(MORISO_SOURCE_DIR) + "/tests/fixtures/" + name);
     std::vector<Notice> notices;
-    const DocOutline doc = ImportHeadings(Read(format, text), notices);
+    const DocOutline doc = ImportHeadings(FormatNamed(format)->Read(text), notices);
     EXPECT_TRUE(notices.empty()) << Describe(notices);
     std::vector<Expected> out;
     for (const DocHeading& h : doc.headings) {
@@ -214,7 +363,7 @@ std::vector<Expected> ImportFixture(Format format, const std::string& name) {
 }
 
 TEST(OtherOutliners, OpmlWithoutNotesWithExtraAttributesAndNestedOutlines) {
-    EXPECT_EQ(ImportFixture(Format::Opml, "workflowy_style.opml"),
+    EXPECT_EQ(ImportFixture("opml", "workflowy_style.opml"),
               (std::vector<Expected>{
                   {1, "買い物", {"買い物"}},
                   {2, "牛乳", {"牛乳"}},
@@ -222,14 +371,14 @@ TEST(OtherOutliners, OpmlWithoutNotesWithExtraAttributesAndNestedOutlines) {
                   // A note that does not begin with the text gets the text as its first line.
                   {1, "読書メモ", {"読書メモ", "第一章まで読んだ。", "続きは来週。"}},
               }));
-    EXPECT_EQ(ImportFixture(Format::Opml, "dynalist_style.opml"),
+    EXPECT_EQ(ImportFixture("opml", "dynalist_style.opml"),
               (std::vector<Expected>{
                   {1, "会議", {"会議", "議題:", "- 予算", "- 人員"}},
                   {2, "準備", {"準備", "資料を印刷"}},
                   {1, "  ", {"  "}},
                   {1, "締め切り <金曜>", {"締め切り <金曜>"}},
               }));
-    EXPECT_EQ(ImportFixture(Format::Opml, "omnioutliner_style.opml"),
+    EXPECT_EQ(ImportFixture("opml", "omnioutliner_style.opml"),
               (std::vector<Expected>{
                   {1, "京都", {"京都"}},
                   {2, "清水寺", {"清水寺"}},
@@ -237,7 +386,7 @@ TEST(OtherOutliners, OpmlWithoutNotesWithExtraAttributesAndNestedOutlines) {
                   {1, "大阪", {"大阪"}},
               }));
     // Shift_JIS, as Japanese outliners wrote it: "表" and "予" end in the byte of "\".
-    EXPECT_EQ(ImportFixture(Format::Opml, "shift_jis.opml"),
+    EXPECT_EQ(ImportFixture("opml", "shift_jis.opml"),
               (std::vector<Expected>{
                   {1, "予定表", {"予定表", "月曜は会議。①から③まで"}},
                   {2, "表示", {"表示"}},
@@ -246,7 +395,7 @@ TEST(OtherOutliners, OpmlWithoutNotesWithExtraAttributesAndNestedOutlines) {
 
 TEST(OtherOutliners, MarkdownWithSetextHeadingsListsCodeAndQuotes) {
     EXPECT_EQ(
-        ImportFixture(Format::Markdown, "notes.md"),
+        ImportFixture("markdown", "notes.md"),
         (std::vector<Expected>{
             {1, "Moriso に移す前のメモ。", {"Moriso に移す前のメモ。"}},
             {1,
@@ -265,7 +414,7 @@ TEST(Import, WritesThroughTheAtomicSaveSoAFailureKeepsTheOldSet) {
     const std::string base = folder / "set";
     DocOutline old;
     old.headings = {{1, "old", {"old"}}};
-    WriteDocumentSet(old, base);
+    WriteDocumentSet(SystemFileSystem(), old, base);
     const SetBytes before = ReadSet(base);
 
     // The range file, the last one written, cannot be written.
@@ -277,11 +426,8 @@ TEST(Import, WritesThroughTheAtomicSaveSoAFailureKeepsTheOldSet) {
                    : 0;
     };
     std::vector<Notice> notices;
-    const DocOutline imported = ImportHeadings(ReadMarkdown("# new\n\n## deeper\n"), notices);
-    {
-        UseFileSystem use(fs);
-        EXPECT_ANY_THROW(WriteDocumentSet(imported, base));
-    }
+    const DocOutline imported = ImportHeadings(Markdown().Read("# new\n\n## deeper\n"), notices);
+    EXPECT_ANY_THROW(WriteDocumentSet(fs, imported, base));
     EXPECT_GT(fs.Count(FsCall::Op::Write, ".DAT"), 0);
     EXPECT_EQ(ReadSet(base), before);
     EXPECT_EQ(folder.Entries(), (std::vector<std::string>{"set.DAT", "set.Trr", "set.Txt"}));

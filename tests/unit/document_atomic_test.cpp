@@ -1,6 +1,7 @@
 // Saving replaces the set as a whole: a disk that fills up at any byte, a
-// process killed at any file-system call, a commit interrupted between its
-// renames, and temporaries left behind without a commit.
+// process killed at any file-system call, a power cut while a failed commit is
+// undone, a commit interrupted between its renames, and temporaries left behind
+// without a commit.
 
 #include "document_test_support.h"
 
@@ -11,6 +12,8 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <map>
+#include <set>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -80,27 +83,24 @@ TEST(AtomicSave, AFullDiskAtAnyPointLeavesTheOldSetAndNamesTheStep) {
                                  o + l + 1, o + l + r - 1, o + l + r}) {
         WriteSet(base, oldBytes);
         const std::vector<std::string> entries = folder.Entries();
-        MemoryApp app;
-        Install(app, fresh);
-        app.main.DocModified = 1;
         FaultFileSystem fs;
         fs.diskBytesLeft = left;
-        {
-            UseFileSystem use(fs);
-            app.Run([&] { app.main.SaveDocument(base); });
-        }
+        MemoryApp app(fs);
+        Install(app, fresh);
+        app.main.MarkModified();
+        app.Run([&] { app.main.SaveDocument(base); });
         if (left == o + l + r) {
             EXPECT_TRUE(app.failures.shown.empty());
             EXPECT_EQ(ReadSet(base), newBytes);
-            EXPECT_EQ(app.main.DocModified, 0);
+            EXPECT_EQ(app.main.DocModified(), 0);
             continue;
         }
         const std::string expected = left < o + l ? msg::StreamWriteError : msg::DiskFull;
         EXPECT_EQ(app.failures.shown, (std::vector<std::string>{expected + "。"})) << left;
         EXPECT_EQ(ReadSet(base), oldBytes) << left;
         EXPECT_EQ(folder.Entries(), entries) << left;
-        EXPECT_EQ(app.main.memEdit.Text(), "NewFile") << left;
-        EXPECT_EQ(app.main.DocModified, 1) << left;
+        EXPECT_EQ(app.path.Text(), "NewFile") << left;
+        EXPECT_EQ(app.main.DocModified(), 1) << left;
         // The write that found the disk full was the one of the file the message is for.
         const char* ext = left < o ? ".Trr" : left < o + l ? ".Txt" : ".DAT";
         const auto last = std::find_if(fs.calls.rbegin(), fs.calls.rend(),
@@ -126,15 +126,14 @@ TEST(AtomicSave, AProcessKilledAtAnyCallLeavesTheOldOrTheNewDocument) {
         ASSERT_GE(pid, 0);
         if (pid == 0) {
             int calls = 0;
-            MemoryApp app;
-            Install(app, fresh);
             FaultFileSystem fs;
             fs.before = [&](const FsCall& call) {
                 if (Changes(call.op) && calls++ == killAt)
                     ::raise(SIGKILL);
                 return 0;
             };
-            UseFileSystem use(fs);
+            MemoryApp app(fs);
+            Install(app, fresh);
             try {
                 app.main.SaveDocument(base);
             } catch (...) {
@@ -176,20 +175,17 @@ TEST(AtomicSave, ACommitInterruptedBetweenItsRenamesIsFinishedByTheNextLoad) {
     const std::string base = folder / MemoFolder;
     WriteSet(base, oldBytes);
 
-    MemoryApp app;
-    Install(app, fresh);
-    app.main.DocModified = 1;
     FaultFileSystem fs;
     fs.before = [](const FsCall& call) {
         return call.op == FsCall::Op::Rename && call.path.find(".Txt") != std::string::npos ? -EIO
                                                                                             : 0;
     };
-    {
-        UseFileSystem use(fs);
-        app.Run([&] { app.main.SaveDocument(base); });
-    }
+    MemoryApp app(fs);
+    Install(app, fresh);
+    app.main.MarkModified();
+    app.Run([&] { app.main.SaveDocument(base); });
     EXPECT_EQ(app.failures.shown, (std::vector<std::string>{msg::IoError(EIO) + "。"}));
-    EXPECT_EQ(app.main.DocModified, 1);
+    EXPECT_EQ(app.main.DocModified(), 1);
     // A mixed set on disk, but with its commit marker.
     EXPECT_EQ(ReadBytes(base + ".Trr"), newBytes.outline);
     EXPECT_EQ(ReadBytes(base + ".Txt"), oldBytes.lines);
@@ -210,15 +206,14 @@ TEST(AtomicSave, ASaveFinishesAnInterruptedCommitBeforeItWrites) {
     const std::string base = folder / MemoFolder;
     WriteSet(base, BytesOf(OldDocument));
     {
-        MemoryApp app;
-        Install(app, fresh);
         FaultFileSystem fs;
         fs.before = [](const FsCall& call) {
             return call.op == FsCall::Op::Rename && call.path.find(".DAT") != std::string::npos
                        ? -EIO
                        : 0;
         };
-        UseFileSystem use(fs);
+        MemoryApp app(fs);
+        Install(app, fresh);
         app.Run([&] { app.main.SaveDocument(base); });
         ASSERT_EQ(app.failures.shown.size(), 1u);
     }
@@ -259,13 +254,10 @@ TEST(AtomicSave, TemporariesWithoutACommitMarkerAreIgnored) {
 TEST(AtomicSave, FlushesEveryFileAndTheFolderBeforeTheCommitAndRenamesAfterIt) {
     ScratchFolder folder;
     const std::string base = folder / MemoFolder;
-    MemoryApp app;
-    Install(app, OldDocument);
     FaultFileSystem fs;
-    {
-        UseFileSystem use(fs);
-        app.Run([&] { app.main.SaveDocument(base); });
-    }
+    MemoryApp app(fs);
+    Install(app, OldDocument);
+    app.Run([&] { app.main.SaveDocument(base); });
     ASSERT_TRUE(app.failures.shown.empty());
     std::vector<std::string> order;
     for (const FsCall& c : fs.calls) {
@@ -289,20 +281,18 @@ TEST(AtomicSave, FlushesEveryFileAndTheFolderBeforeTheCommitAndRenamesAfterIt) {
                   "sync folder", "unlink ." + m + ".ID.moriso-commit"}));
 }
 
-// Saves `doc` into `base` through `fs`; the failures shown.
-std::vector<std::string> SaveThrough(IFileSystem& fs, const HeadingList& doc,
-                                     const std::string& base, MemoryApp& app) {
+// Saves `doc` into `base` through the file system `app` was given; the failures shown.
+std::vector<std::string> SaveThrough(const HeadingList& doc, const std::string& base,
+                                     MemoryApp& app) {
     Install(app, doc);
-    app.main.memEdit.SetText("NewFile");
-    app.main.DocModified = 1;
-    UseFileSystem use(fs);
+    app.path.SetText("NewFile");
+    app.main.MarkModified();
     app.Run([&] { app.main.SaveDocument(base); });
     return TakeFailures(app);
 }
 
 HeadingList LoadedFrom(const std::string& base, IFileSystem& fs = SystemFileSystem()) {
-    MemoryApp reader;
-    UseFileSystem use(fs);
+    MemoryApp reader(fs);
     reader.Run([&] { reader.main.LoadDocument(base); });
     EXPECT_TRUE(reader.failures.shown.empty());
     return Snapshot(reader);
@@ -347,31 +337,171 @@ TEST(AtomicSave, ACommitThatCannotBeMadeDurableIsAFailedSaveAndNoSaveWritesBesid
                 }
                 return 0;
             };
-            MemoryApp app;
-            EXPECT_EQ(SaveThrough(fs, Second, base, app),
+            MemoryApp app(fs);
+            EXPECT_EQ(SaveThrough(Second, base, app),
                       (std::vector<std::string>{c.message + "。"}))
                 << what;
-            EXPECT_EQ(app.main.memEdit.Text(), "NewFile") << what;
-            EXPECT_EQ(app.main.DocModified, 1) << what;
+            EXPECT_EQ(app.path.Text(), "NewFile") << what;
+            EXPECT_EQ(app.main.DocModified(), 1) << what;
             EXPECT_EQ(HiddenEntries(folder.Path(), MarkerKind).size(), 1u) << what;
 
             // The next save finishes that commit first; when it cannot, it fails
             // before it writes anything.
             fs.calls.clear();
-            MemoryApp next;
-            const std::vector<std::string> shown = SaveThrough(fs, Third, base, next);
+            MemoryApp next(fs);
+            const std::vector<std::string> shown = SaveThrough(Third, base, next);
             if (failures == 2) {
                 EXPECT_EQ(shown, (std::vector<std::string>{c.message + "。"})) << what;
                 EXPECT_EQ(fs.Count(FsCall::Op::CreateForWriting), 0) << what;
                 EXPECT_EQ(LoadedFrom(base), Second) << what;
-                EXPECT_TRUE(SaveThrough(fs, Third, base, next).empty()) << what;
+                EXPECT_TRUE(SaveThrough(Third, base, next).empty()) << what;
             } else {
                 EXPECT_TRUE(shown.empty()) << what;
             }
             EXPECT_EQ(LoadedFrom(base), Third) << what;
-            EXPECT_EQ(next.main.memEdit.Text(), base) << what;
+            EXPECT_EQ(next.path.Text(), base) << what;
             EXPECT_EQ(HiddenEntries(folder.Path()), std::vector<std::string>{}) << what;
         }
+    }
+}
+
+// What a power cut may leave of the entries that calls create and remove in one
+// folder: each entry as it was at any moment since the folder was last flushed,
+// each independently of the others (the file system promises no order between
+// entries that were not flushed).
+class PowerCut {
+public:
+    // A moment at which the power may go: before the next call, or after the last.
+    void Moment() { moments_.insert(since_); }
+    // `call` went through.
+    void Apply(const FsCall& call) {
+        if (call.op == FsCall::Op::SyncFolder) {
+            for (auto& [path, states] : since_)
+                states = {now_[path]};
+        } else if (call.op == FsCall::Op::CreateForWriting) {
+            Set(call.path, true);
+        } else if (call.op == FsCall::Op::Unlink) {
+            Set(call.path, false);
+        }
+    }
+    // Every set of these entries that a cut at one of the moments can leave.
+    std::set<std::set<std::string>> Outcomes() const {
+        std::set<std::set<std::string>> out;
+        for (const auto& moment : moments_) {
+            std::vector<std::set<std::string>> partial{{}};
+            for (const auto& [path, states] : moment) {
+                std::vector<std::set<std::string>> next;
+                for (const std::set<std::string>& found : partial) {
+                    for (const bool exists : states) {
+                        next.push_back(found);
+                        if (exists)
+                            next.back().insert(path);
+                    }
+                }
+                partial = std::move(next);
+            }
+            out.insert(partial.begin(), partial.end());
+        }
+        return out;
+    }
+
+private:
+    void Set(const std::string& path, bool exists) {
+        // An entry seen first here was not there at the last flush.
+        if (now_.emplace(path, exists).second)
+            since_[path] = {false};
+        now_[path] = exists;
+        since_[path].insert(exists);
+    }
+    std::map<std::string, bool> now_;
+    std::map<std::string, std::set<bool>> since_;
+    std::set<std::map<std::string, std::set<bool>>> moments_;
+};
+
+TEST(AtomicSave, ASaveWhoseCommitMarkerCannotBeFinishedFailsAndLeavesTheOldDocument) {
+    // The marker is created, then its close or the folder flush after it fails:
+    // once, or with every folder flush failing from then on.
+    struct Case {
+        const char* name;
+        FsCall::Op op;
+        bool lasting;
+    };
+    const Case cases[] = {
+        {"the marker's close", FsCall::Op::Close, false},
+        {"the marker's close, then every folder flush", FsCall::Op::Close, true},
+        {"the folder flush after the marker", FsCall::Op::SyncFolder, false},
+        {"every folder flush from the marker on", FsCall::Op::SyncFolder, true},
+    };
+    const SetBytes oldBytes = BytesOf(OldDocument), newBytes = BytesOf(Second);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScratchFolder folder;
+        const std::string base = folder / MemoFolder;
+        WriteSet(base, oldBytes);
+        PowerCut cut;
+        bool markerMade = false, failed = false;
+        FaultFileSystem fs;
+        fs.before = [&](const FsCall& call) {
+            cut.Moment();
+            const bool marker = EndsWith(call.path, MarkerKind);
+            markerMade = markerMade || (call.op == FsCall::Op::CreateForWriting && marker);
+            int rc = 0;
+            if (markerMade && !failed && call.op == c.op &&
+                (c.op == FsCall::Op::SyncFolder || marker)) {
+                failed = true;
+                rc = -EIO;
+            } else if (failed && c.lasting && call.op == FsCall::Op::SyncFolder) {
+                rc = -EIO;
+            }
+            if (rc == 0)
+                cut.Apply(call);
+            return rc;
+        };
+        MemoryApp app(fs);
+        EXPECT_EQ(SaveThrough(Second, base, app),
+                  (std::vector<std::string>{std::string(msg::StreamWriteError) + "。"}));
+        cut.Moment();
+        ASSERT_TRUE(failed);
+        ASSERT_EQ(fs.Count(FsCall::Op::Rename), 0) << "the failure comes before the renames";
+        EXPECT_EQ(app.path.Text(), "NewFile");
+        EXPECT_EQ(app.main.DocModified(), 1);
+        EXPECT_EQ(ReadSet(base), oldBytes);
+        EXPECT_EQ(HiddenEntries(folder.Path(), MarkerKind), std::vector<std::string>{});
+        if (!c.lasting) {
+            EXPECT_EQ(HiddenEntries(folder.Path()), std::vector<std::string>{});
+        }
+        EXPECT_EQ(LoadedFrom(base), OldDocument);
+
+        // A power cut at any moment of that save: the set holds the old document
+        // or the new one, never a mix of the two.
+        int run = 0;
+        for (const std::set<std::string>& found : cut.Outcomes()) {
+            const std::string at = folder / ("cut" + std::to_string(run++));
+            std::filesystem::create_directory(at);
+            const std::string cutBase = at + "/" + MemoFolder;
+            WriteSet(cutBase, oldBytes);
+            std::string listed;
+            for (const std::string& path : found) {
+                const std::string name = NameOf(path);
+                listed += " " + WithoutSaveIds(name);
+                // A temporary holds its file of the new set; the marker is empty.
+                std::string bytes;
+                for (const auto& [ext, file] : {std::pair{".Trr.", &newBytes.outline},
+                                                {".Txt.", &newBytes.lines},
+                                                {".DAT.", &newBytes.ranges}})
+                    if (name.find(ext) != std::string::npos)
+                        bytes = *file;
+                WriteBytes(at + "/" + name, bytes);
+            }
+            const HeadingList loaded = LoadedFrom(cutBase);
+            EXPECT_TRUE(loaded == OldDocument || loaded == Second) << "found:" << listed;
+        }
+
+        // The next save replaces the set and leaves nothing beside it.
+        MemoryApp next;
+        EXPECT_TRUE(SaveThrough(Third, base, next).empty());
+        EXPECT_EQ(LoadedFrom(base), Third);
+        EXPECT_EQ(HiddenEntries(folder.Path()), std::vector<std::string>{});
     }
 }
 
@@ -404,8 +534,8 @@ TEST(AtomicSave, AnUnfinishedCommitOnAFolderThatCannotBeWrittenIsReadAsCommitted
                        ? -EIO
                        : 0;
         };
-        MemoryApp app;
-        ASSERT_EQ(SaveThrough(fs, Second, base, app).size(), 1u);
+        MemoryApp app(fs);
+        ASSERT_EQ(SaveThrough(Second, base, app).size(), 1u);
     }
     const SetBytes onDisk = ReadSet(base);
     const std::vector<std::string> entries = folder.Entries();
@@ -442,8 +572,8 @@ TEST(AtomicSave, KilledAtAnyCallAfterAnUnfinishedCommitItLeavesOneOfTheTwo) {
             fs.before = [](const FsCall& call) {
                 return call.op == FsCall::Op::Unlink && EndsWith(call.path, MarkerKind) ? -EIO : 0;
             };
-            MemoryApp app;
-            ASSERT_EQ(SaveThrough(fs, Second, base, app).size(), 1u);
+            MemoryApp app(fs);
+            ASSERT_EQ(SaveThrough(Second, base, app).size(), 1u);
         }
         const pid_t pid = ::fork();
         ASSERT_GE(pid, 0);
@@ -455,8 +585,8 @@ TEST(AtomicSave, KilledAtAnyCallAfterAnUnfinishedCommitItLeavesOneOfTheTwo) {
                     ::raise(SIGKILL);
                 return 0;
             };
-            MemoryApp app;
-            ::_exit(SaveThrough(fs, Third, base, app).empty() ? 0 : 3);
+            MemoryApp app(fs);
+            ::_exit(SaveThrough(Third, base, app).empty() ? 0 : 3);
         }
         int status = 0;
         ASSERT_EQ(::waitpid(pid, &status, 0), pid);

@@ -1,10 +1,12 @@
 // Reading never hangs and never takes more than a valid set can hold: members
 // that are FIFOs, devices, folders or link loops are refused before a byte is
 // read, and a file is read only up to the block that breaks a rule, however
-// large it is. Add text reads its file the same way.
+// large it is. Add text reads its file the same way. A file system that hands
+// over fewer bytes a read than asked for gives the same document.
 
 #include "document_test_support.h"
 
+#include "files/document_set.h"
 #include "platform/errors.h"
 
 #include <gtest/gtest.h>
@@ -33,12 +35,11 @@ struct Watchdog {
 struct BoundedReadTest : ::testing::Test {
     ScratchFolder folder;
     const std::string base = folder / MemoFolder;
-    MemoryApp app;
     FaultFileSystem fs;
+    MemoryApp app{fs};
 
     // Loads `base` through `fs`; the failures shown.
     std::vector<std::string> Load() {
-        UseFileSystem use(fs);
         app.Run([&] { app.main.LoadDocument(base); });
         return TakeFailures(app);
     }
@@ -86,10 +87,10 @@ TEST_F(BoundedReadTest, AMemberThatIsNoRegularFileCannotBeOpened) {
         for (const auto& [kind, make] : kinds) {
             Member(ext, make);
             Install(app, {{1, "kept", {"kept"}}});
-            app.main.memEdit.SetText("NewFile");
+            app.path.SetText("NewFile");
             EXPECT_EQ(Load(), Shown(msg::CannotOpenFile(base + ext))) << ext << " " << kind;
             EXPECT_EQ(Snapshot(app), (HeadingList{{1, "kept", {"kept"}}})) << ext << " " << kind;
-            EXPECT_EQ(app.main.memEdit.Text(), "NewFile");
+            EXPECT_EQ(app.path.Text(), "NewFile");
             EXPECT_EQ(BytesReadOf(ext), 0) << ext << " " << kind;
             std::filesystem::remove(base + ext);
         }
@@ -158,8 +159,130 @@ TEST_F(BoundedReadTest, AddTextRefusesWhatIsNoRegularFile) {
         app.TypeNote("note");
         app.Run(&TMain::mnAddClick);
         EXPECT_EQ(TakeFailures(app), Shown(msg::CannotOpenFile(file))) << file;
-        EXPECT_EQ(app.main.moNote.Text(), "note") << file;
-        app.main.moNote.Clear();
+        EXPECT_EQ(app.note.Text(), "note") << file;
+        app.note.Clear();
+    }
+}
+
+// Hands over at most `most` bytes a read, as a pipe, a network file system or
+// a FUSE mount may, however many are asked for.
+class ShortReads : public ForwardingFileSystem {
+public:
+    explicit ShortReads(std::size_t most) : most_(most) {}
+    long Read(int fd, void* buffer, std::size_t size) override {
+        return ForwardingFileSystem::Read(fd, buffer, std::min(size, most_));
+    }
+
+private:
+    std::size_t most_;
+};
+
+// A set whose outline and line files each span many blocks and more than one
+// piece, with what the readers cut, skip and stop at: captions and lines of
+// more than 255 bytes in double-byte characters, NUL bytes, all three line
+// ends, and Ctrl+Z with bytes after it.
+SetBytes ManyBlocks(int& lineCount) {
+    SetBytes set;
+    lineCount = 0;
+    for (int i = 0; i < 3000; ++i) {
+        std::string caption = Midashi + std::to_string(i) + std::string(i % 37, 'c');
+        if (i % 700 == 5) {
+            caption.clear();
+            while (caption.size() < 300)
+                caption += So;
+        }
+        set.outline += std::string(static_cast<std::size_t>(i % 3), '\t') + caption + "\r\n";
+        const int count = i % 4;
+        set.ranges += Records({{lineCount, count}});
+        for (int j = 0; j < count; ++j, ++lineCount) {
+            std::string line = Honbun + std::to_string(lineCount) +
+                               std::string(static_cast<std::size_t>(j * 9 + lineCount % 40), 'n');
+            if (lineCount % 11 == 0)
+                line.insert(2, std::string(1, '\0'));
+            if (lineCount % 1000 == 7)
+                line += std::string(280, 'L');
+            const char* const ends[] = {"\r\n", "\n", "\r"};
+            set.lines += line + ends[lineCount % 3];
+        }
+    }
+    set.outline += "\x1A"
+                   "after the end\r\n";
+    set.lines += "\x1A"
+                 "after the end\r\n";
+    set.ranges += Records({{0, 1}});
+    return set;
+}
+
+// Everything a read of the set under `base` gives, or the message it fails with.
+std::string ReadThrough(IFileSystem& fs, const std::string& base) {
+    LoadedDocument doc;
+    SetReadReport report;
+    try {
+        ReadDocumentSet(fs, base, doc, &report);
+    } catch (const Exception& e) {
+        return "fails: " + e.Message();
+    }
+    std::string out = doc.outline.SaveToBytes() + "lines:";
+    for (const std::string& line : doc.lines.Lines())
+        out += line + "\n";
+    for (const NoteRange& r : doc.ranges)
+        out += " " + std::to_string(r.Start) + "+" + std::to_string(r.Count);
+    for (const ReadReport* part : {&report.outline, &report.lines}) {
+        out += " cuts:";
+        for (const ReadReport::Cut& cut : part->cuts)
+            out += " " + std::to_string(cut.index) + "/" + std::to_string(cut.bytes) + "/" +
+                   std::to_string(cut.kept);
+        out += " NULs: " + std::to_string(part->skippedNuls);
+    }
+    return out + " range file: " + std::to_string(report.rangeFileBytes);
+}
+
+TEST(ShortReadsTest, AFileSystemThatHandsOverFewerBytesGivesTheSameDocument) {
+    int lineCount = 0;
+    const SetBytes many = ManyBlocks(lineCount);
+    // More than one piece of 64 KiB each.
+    ASSERT_GT(many.outline.size(), 68 * 1024u);
+    ASSERT_GT(many.lines.size(), 68 * 1024u);
+    std::string noLf(4098, '\n');
+    for (std::size_t i = 0; i + 1 < noLf.size(); i += 2)
+        noLf[i] = 'a';
+    noLf += std::string(5000, 'x');
+    const struct {
+        const char* name;
+        SetBytes set;
+        std::string fails; // the whole read's message; empty: it loads
+    } cases[] = {
+        {"a set of many blocks", many, ""},
+        {"a line file whose second block holds no LF",
+         {Example.outline, noLf, Example.ranges},
+         msg::LineTooLong},
+        {"an outline file whose first block holds no CR",
+         {std::string(5000, 'x'), Example.lines, Example.ranges},
+         msg::LineTooLong},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScratchFolder folder;
+        const std::string base = folder / MemoFolder;
+        WriteSet(base, c.set);
+        const std::string whole = ReadThrough(SystemFileSystem(), base);
+        if (c.fails.empty()) {
+            // What the readers cut and skipped is in what is compared.
+            LoadedDocument doc;
+            SetReadReport report;
+            ReadDocumentSet(SystemFileSystem(), base, doc, &report);
+            EXPECT_EQ(doc.outline.ItemCount(), 3000);
+            EXPECT_EQ(doc.lines.Count(), lineCount);
+            EXPECT_EQ(report.outline.cuts.size(), 5u);
+            EXPECT_EQ(report.lines.cuts.size(), 5u);
+            EXPECT_GT(report.lines.skippedNuls, 0u);
+        } else {
+            EXPECT_EQ(whole, "fails: " + c.fails);
+        }
+        for (const std::size_t most : {1u, 1000u, 4095u, 4097u}) {
+            ShortReads fs(most);
+            EXPECT_EQ(ReadThrough(fs, base), whole) << most << " bytes a read";
+        }
     }
 }
 

@@ -19,6 +19,7 @@
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <tuple>
 #include <unistd.h>
 
 extern char** environ;
@@ -123,6 +124,45 @@ TEST_F(CliTest, ExportsTextAsUnicodeAndRawBytesWithJsonEscapes) {
               nlohmann::json::array({midashi + "\t\"\\" + cp932::ToUtf8(So) + "\x01\x1F\x7F",
                                      cp932::ToUtf8("\xA0\xFD")}));
     EXPECT_EQ(heading["note_hex"], nlohmann::json::array({"8ca98f6f82b509225c835c011f7f", "a0fd"}));
+}
+
+TEST_F(CliTest, ADotInTheBaseNameIsPartOfTheName) {
+    // "v1.2" is a set of its own beside "v1" for every command.
+    const std::string v1 = folder / "v1";
+    const std::string v12 = folder / "v1.2";
+    const SetBytes one = {"one\r\n", "one\r\n", Records({{0, 1}})};
+    const SetBytes two = {"two\r\n", "two\r\n", Records({{0, 1}})};
+    WriteSet(v1, one);
+    WriteSet(v12, two);
+    for (const auto& [argument, name, caption] :
+         std::vector<std::tuple<std::string, std::string, std::string>>{
+             {v1, v1, "one"},
+             {v1 + ".DAT", v1, "one"},
+             {v12, v12, "two"},
+             {v12 + ".Trr", v12, "two"},
+             {v12 + ".TXT", v12, "two"}}) {
+        Result r = Run({"export", "--format", "json", argument});
+        ASSERT_EQ(r.status, 0) << argument << ": " << r.err;
+        const auto json = nlohmann::json::parse(r.out);
+        EXPECT_EQ(json["name"], name) << argument;
+        EXPECT_EQ(json["headings"][0]["caption"], caption) << argument;
+        r = Run({"check", argument});
+        EXPECT_EQ(r.out, "clean: 1 heading, 1 note line\n") << argument;
+    }
+
+    // Import writes "v1.2" itself, by -o or from the name of the file it reads.
+    const std::string file = folder / "v1.2.json";
+    WriteBytes(file, R"({"headings": [{"level": 1, "caption": "three", "note": ["three"]}]})");
+    Result r = Run({"import", "--force", file});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, v12 + ": 1 heading, 1 note line\n");
+    const SetBytes three = {"three\r\n", "three\r\n", Records({{0, 1}})};
+    EXPECT_EQ(ReadSet(v12), three);
+    WriteSet(v12, two);
+    r = Run({"import", "--format", "json", "--force", "-o", v12 + ".Trr", file});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(ReadSet(v12), three);
+    EXPECT_EQ(ReadSet(v1), one);
 }
 
 TEST_F(CliTest, ExportNamesABasePathThatIsNotUtf8ByItsBytes) {
@@ -369,6 +409,48 @@ TEST_F(CliTest, ExportsAndImportsEachFormatThroughFilesAndStandardStreams) {
                 std::filesystem::remove(b + ext);
     }
     EXPECT_EQ(Run({"import", "--format", "json", "-"}, "{}").status, 2);
+}
+
+TEST_F(CliTest, WithoutFormatTheFilesExtensionNamesIt) {
+    WriteSet(base, WorkedExample);
+    for (const std::string name : {"a.json", "a.OPML", "a.md", "a.markdown"}) {
+        const std::string file = folder / name;
+        Result r = Run({"export", "-o", file, base});
+        ASSERT_EQ(r.status, 0) << name << ": " << r.err;
+        EXPECT_EQ(r.err, "");
+        const std::string format = name == "a.OPML"   ? "opml"
+                                   : name == "a.json" ? "json"
+                                                      : "markdown";
+        EXPECT_EQ(ReadBytes(file), Run({"export", "--format", format, base}).out) << name;
+        r = Run({"import", "-o", folder / "back", file});
+        ASSERT_EQ(r.status, 0) << name << ": " << r.err;
+        EXPECT_EQ(ReadSet(folder / "back"), WorkedExample) << name;
+        // --format wins over the extension.
+        r = Run({"import", "--format", "json", "--force", "-o", folder / "back", file});
+        EXPECT_EQ(r.status, format == "json" ? 0 : 1) << name << ": " << r.err;
+        for (const char* ext : {".Trr", ".Txt", ".DAT"})
+            std::filesystem::remove(folder / "back" + ext);
+        std::filesystem::remove(file);
+    }
+    // No format to be had: a wrong call, and nothing written.
+    WriteBytes(folder / "a.txt", "# A\n");
+    for (const auto& [args, message] :
+         std::vector<std::pair<std::vector<std::string>, std::string>>{
+             {{"export", base}, "--format is needed for standard output"},
+             {{"export", "-o", "-", base}, "--format is needed for standard output"},
+             {{"export", "-o", folder / "a.yaml", base},
+              "ends in none of .json, .opml, .md or .markdown"},
+             {{"import", "-o", folder / "back", "-"}, "--format is needed for standard input"},
+             {{"import", folder / "a.txt"}, "ends in none of"},
+         }) {
+        const Result r = Run(args, "# A\n");
+        EXPECT_EQ(r.status, 2) << message;
+        EXPECT_NE(r.err.find(message), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find("usage: moriso-doc"), std::string::npos) << r.err;
+    }
+    EXPECT_EQ(folder.Entries(),
+              (std::vector<std::string>{"a.txt", MemoFolder + ".DAT", MemoFolder + ".Trr",
+                                        MemoFolder + ".Txt"}));
 }
 
 TEST_F(CliTest, ImportReportsWhatChangedAndStrictRefusesIt) {

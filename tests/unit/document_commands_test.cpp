@@ -60,7 +60,9 @@ struct DocumentCommandsTest : ::testing::Test {
     const std::string disk = folder / "disk";   // a document on disk to open
     const std::string mine = folder / "mine";   // where the window's document is saved
     const std::string chosen = folder / "chosen";
-    MemoryApp app;
+    // Passes every call to the disk until a test makes some of them fail.
+    FaultFileSystem fs;
+    MemoryApp app{fs};
     TMain& main = app.main;
 
     void SetUp() override { WriteSet(disk, OnDisk); }
@@ -70,13 +72,13 @@ struct DocumentCommandsTest : ::testing::Test {
         app.TypeNote("typed");
         app.Run([&] { main.SaveDocument(mine); });
         app.TypeNote("+");
-        ASSERT_EQ(main.DocModified, 0) << "the typing is not committed yet";
+        ASSERT_EQ(main.DocModified(), 0) << "the typing is not committed yet";
     }
     void Answers(std::initializer_list<Answer> answers) {
         for (Answer a : answers)
             app.messages.Answer(a);
     }
-    std::string Name() { return main.memEdit.Text(); }
+    std::string Name() { return app.path.Text(); }
     HeadingList Doc() {
         app.Run([&] { main.CommitNote(main.Doc().olTree.SelectedItem()); });
         return Snapshot(app);
@@ -127,7 +129,7 @@ TEST_F(DocumentCommandsTest, NewAsksOnlyForChangesAndResetsOnlyWhenTheyAreDealtW
             window.saveDialog.Answer(f);
         window.Run(&TMain::mnNewClick);
         window.Run([&] { window.main.CommitNote(window.main.Doc().olTree.SelectedItem()); });
-        EXPECT_EQ((Outcome{window.main.memEdit.Text(), window.main.DocModified, Snapshot(window),
+        EXPECT_EQ((Outcome{window.path.Text(), window.main.DocModified(), Snapshot(window),
                            window.messages.Questions()}),
                   c.expected);
         EXPECT_EQ(Exists(chosen + ".Trr"), c.writesChosen);
@@ -135,7 +137,7 @@ TEST_F(DocumentCommandsTest, NewAsksOnlyForChangesAndResetsOnlyWhenTheyAreDealtW
             EXPECT_EQ(ReadBytes(chosen + ".Txt"), "typed\r\n");
         }
         EXPECT_TRUE(window.failures.shown.empty());
-        EXPECT_TRUE(window.main.moNote.Focused());
+        EXPECT_TRUE(window.note.Focused());
     }
 }
 
@@ -149,16 +151,12 @@ TEST_F(DocumentCommandsTest, NewOnANamedDocumentSavesUnderItsNameOrStaysWhenTheS
     EXPECT_EQ(Doc(), Fresh);
 
     NamedAndChanged();
-    FaultFileSystem fs;
     fs.before = [](const FsCall& call) { return call.op == FsCall::Op::Write ? -ENOSPC : 0; };
     Answers({Answer::Yes});
-    {
-        UseFileSystem use(fs);
-        app.Run(&TMain::mnNewClick);
-    }
+    app.Run(&TMain::mnNewClick);
     EXPECT_EQ(TakeFailures(app), std::vector<std::string>{std::string(msg::StreamWriteError) + "。"});
     EXPECT_EQ(Name(), mine);
-    EXPECT_EQ(main.DocModified, 1);
+    EXPECT_EQ(main.DocModified(), 1);
     EXPECT_EQ(Doc(), (HeadingList{{1, "typed+", {"typed+"}}}));
 }
 
@@ -213,7 +211,7 @@ TEST_F(DocumentCommandsTest, OpenAsksAgainAfterNoAndLoadsOnlyWhatTheUserAgreedTo
             window.openDialog.Answer(f);
         window.Run(&TMain::mnOpenClick);
         window.Run([&] { window.main.CommitNote(window.main.Doc().olTree.SelectedItem()); });
-        Outcome got{window.main.memEdit.Text(), window.main.DocModified, Snapshot(window),
+        Outcome got{window.path.Text(), window.main.DocModified(), Snapshot(window),
                     window.messages.Questions()};
         if (got.name != "NewFile" && got.name.rfind(folder.Path() + "/", 0) == 0)
             got.name = got.name.substr(folder.Path().size() + 1);
@@ -232,7 +230,7 @@ TEST_F(DocumentCommandsTest, OpenAfterYesOnANamedDocumentSavesAndAsksNoSecondQue
     EXPECT_EQ(app.messages.Questions(), 1);
     EXPECT_EQ(ReadBytes(mine + ".Txt"), "typed+\r\n");
     EXPECT_EQ(Name(), disk);
-    EXPECT_EQ(main.DocModified, 0);
+    EXPECT_EQ(main.DocModified(), 0);
     EXPECT_EQ(Doc(), OnDiskDocument);
 
     // A cancelled open dialog after Yes: the save stays done, nothing is loaded.
@@ -241,7 +239,7 @@ TEST_F(DocumentCommandsTest, OpenAfterYesOnANamedDocumentSavesAndAsksNoSecondQue
     app.openDialog.Answer(std::nullopt);
     app.Run(&TMain::mnOpenClick);
     EXPECT_EQ(Name(), disk);
-    EXPECT_EQ(main.DocModified, 0);
+    EXPECT_EQ(main.DocModified(), 0);
     EXPECT_EQ(ReadBytes(disk + ".Txt"), "again disk\r\nline\r\nchild\r\n");
     EXPECT_TRUE(app.failures.shown.empty());
 }
@@ -258,7 +256,7 @@ TEST_F(DocumentCommandsTest, AFailedLoadOrSaveEndsOpenWhereItHappens) {
     EXPECT_EQ(TakeFailures(app),
               std::vector<std::string>{msg::CannotOpenFile(folder / "missing.Trr") + "。"});
     EXPECT_EQ(Name(), "NewFile");
-    EXPECT_EQ(main.DocModified, 1);
+    EXPECT_EQ(main.DocModified(), 1);
     EXPECT_EQ(Doc(), typed);
     EXPECT_EQ(main.History().Done(), 1u);
 
@@ -272,24 +270,20 @@ TEST_F(DocumentCommandsTest, AFailedLoadOrSaveEndsOpenWhereItHappens) {
     EXPECT_EQ(Doc(), typed);
     app.Run(&TMain::mnUndoClick);
     EXPECT_EQ(Doc(), Fresh);
-    EXPECT_EQ(main.DocModified, 0);
+    EXPECT_EQ(main.DocModified(), 0);
 
     // A save that fails at the first question: no open dialog.
     NamedAndChanged();
-    FaultFileSystem fs;
     fs.before = [](const FsCall& call) {
         return call.op == FsCall::Op::CreateForWriting ? -ENOSPC : 0;
     };
     Answers({Answer::Yes});
     const int dialogsBefore = app.openDialog.Executions();
-    {
-        UseFileSystem use(fs);
-        app.Run(&TMain::mnOpenClick);
-    }
+    app.Run(&TMain::mnOpenClick);
     EXPECT_EQ(TakeFailures(app).size(), 1u);
     EXPECT_EQ(app.openDialog.Executions(), dialogsBefore);
     EXPECT_EQ(Name(), mine);
-    EXPECT_EQ(main.DocModified, 1);
+    EXPECT_EQ(main.DocModified(), 1);
 }
 
 TEST_F(DocumentCommandsTest, TheCloseQueryKeepsTheWindowUnlessTheChangesAreSavedOrDropped) {
@@ -325,7 +319,7 @@ TEST_F(DocumentCommandsTest, TheCloseQueryKeepsTheWindowUnlessTheChangesAreSaved
             else
                 window.window.Close();
             EXPECT_EQ(window.window.closed, c.closes);
-            EXPECT_EQ(window.main.DocModified, c.modified);
+            EXPECT_EQ(window.main.DocModified(), c.modified);
             EXPECT_EQ(window.messages.Questions(), c.change ? 1 : 0);
             EXPECT_EQ(Exists(chosen + ".Trr"), c.writesChosen);
             if (!c.closes) {
@@ -338,24 +332,17 @@ TEST_F(DocumentCommandsTest, TheCloseQueryKeepsTheWindowUnlessTheChangesAreSaved
 
 TEST_F(DocumentCommandsTest, AFailingSaveInTheCloseQueryShowsTheErrorAndKeepsTheWindow) {
     NamedAndChanged();
-    FaultFileSystem fs;
     fs.before = [](const FsCall& call) { return call.op == FsCall::Op::Write ? -ENOSPC : 0; };
     Answers({Answer::Yes});
-    {
-        UseFileSystem use(fs);
-        app.window.Close();
-    }
+    app.window.Close();
     EXPECT_FALSE(app.window.closed);
     EXPECT_EQ(TakeFailures(app), std::vector<std::string>{std::string(msg::StreamWriteError) + "。"});
     EXPECT_EQ(Name(), mine);
-    EXPECT_EQ(main.DocModified, 1);
+    EXPECT_EQ(main.DocModified(), 1);
 
     bool canClose = true;
     Answers({Answer::Yes});
-    {
-        UseFileSystem use(fs);
-        app.Run([&] { main.FormCloseQuery(canClose); });
-    }
+    app.Run([&] { main.FormCloseQuery(canClose); });
     EXPECT_FALSE(canClose) << "a caller that catches the failure keeps the window too";
 }
 
@@ -369,13 +356,13 @@ TEST_F(DocumentCommandsTest, SaveAndSaveAs) {
     EXPECT_EQ(folder.Entries(), (std::vector<std::string>{"disk.DAT", "disk.Trr", "disk.Txt"}));
     EXPECT_EQ(Name(), "NewFile");
     EXPECT_EQ(Doc(), Typed);
-    EXPECT_EQ(main.DocModified, 1) << "the typing still counts as a change";
+    EXPECT_EQ(main.DocModified(), 1) << "the typing still counts as a change";
 
     // Any extension typed is dropped and the set's own are used.
     app.saveDialog.Answer(folder / "MEMO.XYZ");
     app.Run(&TMain::mnSaveClick);
     EXPECT_EQ(Name(), folder / "MEMO");
-    EXPECT_EQ(main.DocModified, 0);
+    EXPECT_EQ(main.DocModified(), 0);
     EXPECT_EQ(ReadSet(folder / "MEMO"), (SetBytes{"typed\r\n", "typed\r\n", Records({{0, 1}})}));
 
     // Save on a named document that is not modified writes again, asking nothing.
@@ -418,17 +405,45 @@ TEST_F(DocumentCommandsTest, TheCommandLineOpensABasePathOrAnyFileOfTheSet) {
         MemoryApp window;
         window.Run([&] { window.main.OpenFromCommandLine(c.argument); });
         EXPECT_TRUE(window.failures.shown.empty());
-        EXPECT_EQ(window.main.memEdit.Text(), c.name);
+        EXPECT_EQ(window.path.Text(), c.name);
         EXPECT_EQ(Snapshot(window), OnDiskDocument);
-        EXPECT_EQ(window.main.DocModified, 0);
+        EXPECT_EQ(window.main.DocModified(), 0);
     }
 
     MemoryApp window;
     window.Run([&] { window.main.OpenFromCommandLine(folder / "missing.Txt"); });
     EXPECT_EQ(window.failures.shown,
               std::vector<std::string>{msg::CannotOpenFile(folder / "missing.Trr") + "。"});
-    EXPECT_EQ(window.main.memEdit.Text(), "NewFile");
+    EXPECT_EQ(window.path.Text(), "NewFile");
     EXPECT_EQ(Snapshot(window), Fresh);
+}
+
+TEST_F(DocumentCommandsTest, TheCommandLineKeepsADotInTheBaseName) {
+    // "v1.2" is a set of its own beside "v1": only a set's own extensions end a name.
+    const std::string v1 = folder / "v1";
+    const std::string v12 = folder / "v1.2";
+    WriteSet(v1, {"one\r\n", "one\r\n", Records({{0, 1}})});
+    WriteSet(v12, {"two\r\n", "two\r\n", Records({{0, 1}})});
+    const HeadingList one = {{1, "one", {"one"}}};
+    const HeadingList two = {{1, "two", {"two"}}};
+    struct Case {
+        std::string argument;
+        std::string name;
+        HeadingList document;
+    };
+    for (const Case& c : std::vector<Case>{{v1, v1, one},
+                                           {v1 + ".Trr", v1, one},
+                                           {v12, v12, two},
+                                           {v12 + ".Trr", v12, two},
+                                           {v12 + ".txt", v12, two},
+                                           {v12 + ".DAT", v12, two}}) {
+        SCOPED_TRACE(c.argument);
+        MemoryApp window;
+        window.Run([&] { window.main.OpenFromCommandLine(c.argument); });
+        EXPECT_TRUE(window.failures.shown.empty());
+        EXPECT_EQ(window.path.Text(), c.name);
+        EXPECT_EQ(Snapshot(window), c.document);
+    }
 }
 
 } // namespace

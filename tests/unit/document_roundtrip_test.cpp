@@ -107,7 +107,7 @@ TEST(DocumentRoundTrip, EveryByteThatEntersANoteReadsBackAsCommitted) {
     EXPECT_EQ(written[0].note[1].front(), '?');
     EXPECT_EQ(written[0].note[2], "?tail?");
     // The editor shows the pasted text as it was stored.
-    EXPECT_EQ(writer.main.moNote.Line(2), "?tail?");
+    EXPECT_EQ(writer.note.Line(2), "?tail?");
 
     MemoryApp reader;
     reader.Run([&] { reader.main.LoadDocument(base); });

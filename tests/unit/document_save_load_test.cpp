@@ -33,7 +33,9 @@ const SetBytes WorkedExampleBytes = {
 struct DocumentFilesTest : ::testing::Test {
     ScratchFolder folder;
     const std::string base = folder / MemoFolder;
-    MemoryApp app;
+    // Passes every call to the disk until a test makes some of them fail.
+    FaultFileSystem fs;
+    MemoryApp app{fs};
     TMain& main = app.main;
 
     std::vector<std::string> Save(const std::string& at) {
@@ -53,11 +55,11 @@ struct DocumentFilesTest : ::testing::Test {
 
 TEST_F(DocumentFilesTest, WorkedExampleSavesToTheExactBytes) {
     Install(app, WorkedExample);
-    main.DocModified = 1;
+    main.MarkModified();
     EXPECT_TRUE(Save(base).empty());
     EXPECT_EQ(ReadSet(base), WorkedExampleBytes);
-    EXPECT_EQ(main.memEdit.Text(), base);
-    EXPECT_EQ(main.DocModified, 0);
+    EXPECT_EQ(app.path.Text(), base);
+    EXPECT_EQ(main.DocModified(), 0);
     EXPECT_TRUE(app.note.Focused());
     // Nothing but the three files is left in the folder.
     EXPECT_EQ(folder.Entries(), (std::vector<std::string>{MemoFolder + ".DAT", MemoFolder + ".Trr",
@@ -66,15 +68,15 @@ TEST_F(DocumentFilesTest, WorkedExampleSavesToTheExactBytes) {
 
 TEST_F(DocumentFilesTest, WorkedExampleLoadsIntoTheSameDocument) {
     WriteSet(base, WorkedExampleBytes);
-    main.DocModified = 1;
+    main.MarkModified();
     EXPECT_TRUE(Load(base).empty());
     EXPECT_EQ(Snapshot(app), WorkedExample);
     EXPECT_EQ(main.Doc().olTree.SelectedItem(), 1);
     EXPECT_EQ(main.Doc().olTree.RowCount(), 2); // only the top level is shown
     EXPECT_EQ(app.note.Text(), "A\r\na1\r\n");
     EXPECT_FALSE(app.note.Modified());
-    EXPECT_EQ(main.memEdit.Text(), base);
-    EXPECT_EQ(main.DocModified, 0);
+    EXPECT_EQ(app.path.Text(), base);
+    EXPECT_EQ(main.DocModified(), 0);
     EXPECT_TRUE(app.note.Focused());
     EXPECT_EQ(main.Doc().NoteStore->Lines(), (std::vector<std::string>{"A", "a1", "B"}));
 }
@@ -209,8 +211,8 @@ TEST_F(DocumentFilesTest, EveryLoadFailureShowsItsMessageAndKeepsTheDocument) {
         window.main.Doc().olTree.Items(1).Expand();
         window.ClickItem(3);
         window.TypeNote("x"); // an edit not yet committed
-        window.main.memEdit.SetText("earlier");
-        window.main.DocModified = 1;
+        window.path.SetText("earlier");
+        window.main.MarkModified();
         WriteSet(base, c.set);
         if (c.remove)
             std::filesystem::remove(base + c.remove);
@@ -224,8 +226,8 @@ TEST_F(DocumentFilesTest, EveryLoadFailureShowsItsMessageAndKeepsTheDocument) {
         EXPECT_TRUE(window.main.Doc().olTree.Items(1).Expanded()) << c.name;
         EXPECT_EQ(window.note.Text(), "xC\r\n") << c.name;
         EXPECT_TRUE(window.note.Modified()) << c.name;
-        EXPECT_EQ(window.main.memEdit.Text(), "earlier") << c.name;
-        EXPECT_EQ(window.main.DocModified, 1) << c.name;
+        EXPECT_EQ(window.path.Text(), "earlier") << c.name;
+        EXPECT_EQ(window.main.DocModified(), 1) << c.name;
         EXPECT_FALSE(window.cursor.Wait()) << c.name;
     }
 }
@@ -235,13 +237,11 @@ TEST_F(DocumentFilesTest, AReadOnlyRangeFileLoadsWithoutAskingForWriteAccess) {
     for (const char* ext : {".Trr", ".Txt", ".DAT"})
         ::chmod((base + ext).c_str(), 0444);
     // Running as any user, a file system that denies writing to read-only files.
-    FaultFileSystem fs;
     fs.before = [](const FsCall& call) {
         struct stat st {};
         const bool readOnly = ::stat(call.path.c_str(), &st) == 0 && !(st.st_mode & 0222);
         return call.op == FsCall::Op::CreateForWriting && readOnly ? -EACCES : 0;
     };
-    UseFileSystem use(fs);
     EXPECT_TRUE(Load(base).empty());
     EXPECT_EQ(Snapshot(app), WorkedExample);
     EXPECT_EQ(fs.Count(FsCall::Op::CreateForWriting), 0);
@@ -279,25 +279,22 @@ TEST_F(DocumentFilesTest, EverySaveFailureShowsItsMessageAndKeepsTheOldSet) {
     WriteSet(base, WorkedExampleBytes);
     const std::vector<std::string> entries = folder.Entries();
     for (const Case& c : cases) {
-        MemoryApp window;
-        Install(window, {{1, "new", {"new", Honbun}}});
-        window.main.memEdit.SetText("NewFile");
-        window.main.DocModified = 1;
         FaultFileSystem fs;
         fs.before = [&](const FsCall& call) {
             return call.op == c.op && call.path.find(c.part) != std::string::npos ? -c.error : 0;
         };
-        {
-            UseFileSystem use(fs);
-            window.Run([&] { window.main.SaveDocument(base); });
-        }
+        MemoryApp window(fs);
+        Install(window, {{1, "new", {"new", Honbun}}});
+        window.path.SetText("NewFile");
+        window.main.MarkModified();
+        window.Run([&] { window.main.SaveDocument(base); });
         for (std::string& shown : window.failures.shown)
             shown = WithoutSaveIds(shown);
         EXPECT_EQ(window.failures.shown, Shown(c.message)) << c.name;
         EXPECT_EQ(ReadSet(base), WorkedExampleBytes) << c.name;
         EXPECT_EQ(folder.Entries(), entries) << c.name;
-        EXPECT_EQ(window.main.memEdit.Text(), "NewFile") << c.name;
-        EXPECT_EQ(window.main.DocModified, 1) << c.name;
+        EXPECT_EQ(window.path.Text(), "NewFile") << c.name;
+        EXPECT_EQ(window.main.DocModified(), 1) << c.name;
         EXPECT_FALSE(window.cursor.Wait()) << c.name;
         // The commit and the compaction took effect; the note is unchanged.
         EXPECT_EQ(window.main.Doc().NoteStore->Lines(), (std::vector<std::string>{"new", Honbun}))
@@ -307,13 +304,11 @@ TEST_F(DocumentFilesTest, EverySaveFailureShowsItsMessageAndKeepsTheOldSet) {
 
 TEST_F(DocumentFilesTest, AReadOnlyFileOfTheSetIsNotWrittenOver) {
     // As any user but the superuser sees it: a file without write permission.
-    FaultFileSystem fs;
     fs.before = [](const FsCall& call) {
         struct stat st {};
         const bool readOnly = ::stat(call.path.c_str(), &st) == 0 && !(st.st_mode & 0222);
         return call.op == FsCall::Op::CheckWritable && readOnly ? -EACCES : 0;
     };
-    UseFileSystem use(fs);
     for (const auto& [ext, message] : std::vector<std::pair<std::string, std::string>>{
              {".Trr", msg::CannotCreateFile(base + ".Trr")},
              {".Txt", msg::CannotCreateFile(base + ".Txt")},
@@ -332,7 +327,7 @@ TEST_F(DocumentFilesTest, AReadOnlyFileOfTheSetIsNotWrittenOver) {
 TEST_F(DocumentFilesTest, AMissingFolderCannotBeCreatedIn) {
     Install(app, WorkedExample);
     EXPECT_EQ(Save(folder / "none/doc"), Shown(msg::CannotCreateFile(folder / "none/doc.Trr")));
-    EXPECT_EQ(main.memEdit.Text(), "NewFile");
+    EXPECT_EQ(app.path.Text(), "NewFile");
 }
 
 TEST_F(DocumentFilesTest, SavingOverADocumentReplacesAllThreeFilesWithoutAQuestion) {
@@ -350,7 +345,7 @@ TEST_F(DocumentFilesTest, UpperCaseExtensionsAreReadAndWrittenOver) {
     WriteBytes(upper + ".dat", WorkedExampleBytes.ranges);
     EXPECT_TRUE(Load(upper).empty());
     EXPECT_EQ(Snapshot(app), WorkedExample);
-    EXPECT_EQ(main.memEdit.Text(), upper);
+    EXPECT_EQ(app.path.Text(), upper);
 
     app.TypeNote("Z");
     EXPECT_TRUE(Save(upper).empty());

@@ -141,7 +141,7 @@ inline std::ostream& operator<<(std::ostream& os, const Heading& h) {
 // NoteStore in heading order, the ranges, heading 1 shown in the editor.
 inline void Install(MemoryApp& app, const HeadingList& doc) {
     TMain& main = app.main;
-    main.moNote.Clear();
+    app.note.Clear();
     main.Doc().NoteStore->Clear();
     main.Doc().FreeAllRanges();
     std::string outline;

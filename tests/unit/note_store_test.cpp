@@ -68,9 +68,9 @@ TEST_F(NoteStoreTest, ANewDocumentHasOneBlankHeadingAndAnEmptyEditor) {
     EXPECT_FALSE(app.note.Modified());
     EXPECT_TRUE(app.note.WordWrap());
     EXPECT_EQ(app.path.Text(), "NewFile");
-    EXPECT_EQ(main.DocModified, 0);
-    EXPECT_EQ(main.SuppressTreeClick, 0);
-    EXPECT_EQ(main.Dragging, 0);
+    EXPECT_EQ(main.DocModified(), 0);
+    EXPECT_EQ(main.SuppressTreeClick(), 0);
+    EXPECT_EQ(main.Dragging(), 0);
     EXPECT_TRUE(app.note.Focused());
 }
 
@@ -80,7 +80,7 @@ TEST_F(NoteStoreTest, ACommitWithTheMarkClearChangesNothing) {
     Commit();
     EXPECT_EQ(main.Doc().NoteStore->Count(), 0);
     EXPECT_EQ(app.Caption(1), " ");
-    EXPECT_EQ(main.DocModified, 0);
+    EXPECT_EQ(main.DocModified(), 0);
     EXPECT_EQ(app.note.SelStart(), 5) << "the editor was not re-created";
 }
 
@@ -117,7 +117,7 @@ TEST_F(NoteStoreTest, ACommitAppendsTheNoteAndTakesItsFirstLineAsCaption) {
         EXPECT_FALSE(fresh.note.Modified());
         EXPECT_TRUE(fresh.note.WordWrap());
         EXPECT_EQ(fresh.note.SelStart(), 0);
-        EXPECT_EQ(fresh.main.DocModified, 1);
+        EXPECT_EQ(fresh.main.DocModified(), 1);
     }
 }
 
@@ -140,7 +140,7 @@ TEST_F(NoteStoreTest, CommittingAnEmptiedEditorStoresNoLineAndAnEmptyCaption) {
 TEST_F(NoteStoreTest, TheMarkDecidesNotTheText) {
     app.TypeNote("abc");
     Commit();
-    main.DocModified = 0;
+    main.MarkUnmodified();
     app.note.SetSelStart(3);
     app.TypeNote("x");
     app.note.SetSelStart(3);
@@ -150,7 +150,7 @@ TEST_F(NoteStoreTest, TheMarkDecidesNotTheText) {
     Commit();
     EXPECT_EQ(main.Doc().NoteStore->Count(), 2);
     EXPECT_EQ(app.Range(1).Start, 1);
-    EXPECT_EQ(main.DocModified, 1);
+    EXPECT_EQ(main.DocModified(), 1);
 }
 
 TEST_F(NoteStoreTest, ShowNoteLoadsTheSelectedRangeAndDropsTheEditorsText) {
@@ -168,7 +168,7 @@ TEST_F(NoteStoreTest, ShowNoteLoadsTheSelectedRangeAndDropsTheEditorsText) {
     EXPECT_EQ(app.note.SelStart(), 0);
     EXPECT_EQ(app.Caption(2), "h2") << "a note with lines keeps its caption";
     EXPECT_EQ(main.Doc().NoteStore->Count(), 4) << "nothing committed";
-    EXPECT_EQ(main.DocModified, 0);
+    EXPECT_EQ(main.DocModified(), 0);
     EXPECT_EQ(app.focus.Focused(), MemoryFocus::Control::Path) << "the focus does not move";
 
     main.Doc().olTree.SetSelectedItem(3);
@@ -188,9 +188,7 @@ TEST_F(NoteStoreTest, ANoteCommittedAsOneLineComesBackWithABreak) {
 TEST_F(NoteStoreTest, AShowNoteThatCannotReadTheRangeLeavesTheEditorEmptyAndWrapped) {
     FillStore(2);
     AddHeading("broken", NoteRange{1, 5});
-    main.SuppressTreeClick = 1;
-    main.Doc().olTree.SetSelectedItem(2);
-    main.SuppressTreeClick = 0;
+    main.WithTreeClickSuppressed([&] { main.Doc().olTree.SetSelectedItem(2); });
     app.TypeNote("edit of heading 1");
     app.Run(&TMain::ShowNote);
     EXPECT_EQ(app.failures.shown, std::vector<std::string>{std::string(msg::ListIndex) + "。"});
@@ -325,7 +323,7 @@ TEST_F(NoteStoreTest, ACommitBeyondTheLiveNotesFailsAndChangesNothing) {
     Edit(text);
     app.note.SetSelStart(12);
     app.note.SetSelLength(4);
-    main.DocModified = 0;
+    main.MarkUnmodified();
     Commit();
 
     EXPECT_EQ(app.failures.shown, std::vector<std::string>{std::string(msg::ListIndex) + "。"});
@@ -338,7 +336,7 @@ TEST_F(NoteStoreTest, ACommitBeyondTheLiveNotesFailsAndChangesNothing) {
     EXPECT_TRUE(app.note.WordWrap());
     EXPECT_EQ(app.note.SelStart(), 12);
     EXPECT_EQ(app.note.SelLength(), 4);
-    EXPECT_EQ(main.DocModified, 0);
+    EXPECT_EQ(main.DocModified(), 0);
     for (std::int32_t i = 1; i <= main.Doc().olTree.ItemCount(); ++i)
         EXPECT_LE(app.Range(i).Start + app.Range(i).Count, main.Doc().NoteStore->Count());
 }
@@ -355,7 +353,7 @@ TEST_F(NoteStoreTest, ClickingAnotherHeadingCommitsTheOldAndShowsTheNew) {
     EXPECT_EQ(main.Doc().olTree.SelectedItem(), 2);
     EXPECT_EQ(app.note.Text(), "note of h2\r\n");
     EXPECT_TRUE(app.note.Focused()) << "the focus returns to the editor";
-    EXPECT_EQ(main.DocModified, 1);
+    EXPECT_EQ(main.DocModified(), 1);
 
     // Back to heading 1 without edits: nothing is committed.
     const int lines = main.Doc().NoteStore->Count();
@@ -440,8 +438,7 @@ TEST_F(NoteStoreTest, APressOrKeyInTheFocusedOutlineFirstStoresWhatCutOrPasteCha
 
 TEST_F(NoteStoreTest, WhileSuppressedTheTreeClickDoesNothing) {
     app.TypeNote("pending");
-    main.SuppressTreeClick = 1;
-    app.Run(&TMain::olTreeClick);
+    main.WithTreeClickSuppressed([&] { app.Run(&TMain::olTreeClick); });
     EXPECT_EQ(app.note.Text(), "pending");
     EXPECT_TRUE(app.note.Modified());
 }
@@ -482,14 +479,14 @@ TEST_F(NoteStoreTest, ClearDocumentEmptiesEditorStoreAndOutlineButNotTheFlag) {
     EXPECT_FALSE(app.note.Modified());
     EXPECT_EQ(main.Doc().NoteStore->Count(), 0);
     EXPECT_EQ(main.Doc().olTree.ItemCount(), 0);
-    EXPECT_EQ(main.DocModified, 1);
+    EXPECT_EQ(main.DocModified(), 1);
 
     app.Run([this] { main.Doc().FreeAllRanges(); });
     app.Run(&TMain::StartNewDocument);
     EXPECT_TRUE(app.failures.shown.empty());
     EXPECT_EQ(main.Doc().olTree.ItemCount(), 1);
     EXPECT_EQ(app.Range(1).Start, 0);
-    EXPECT_EQ(main.DocModified, 0);
+    EXPECT_EQ(main.DocModified(), 0);
 }
 
 // The sanitizer build's leak check is what fails here if a range is left behind.
@@ -498,7 +495,8 @@ TEST(MainWindowLifetime, DestroyingTheWindowWithoutFormDestroyReleasesItsRanges)
     {
         TMain other(TMainComponents{parts.note, parts.path, parts.openDialog, parts.saveDialog,
                                     parts.messages, parts.beep, parts.cursor, parts.failures,
-                                    parts.help, parts.window, parts.outlinePanel, parts.aboutForm});
+                                    parts.help, parts.window, parts.outlinePanel, parts.aboutForm,
+                                    SystemFileSystem()});
         other.FormCreate();
         other.mnAddNodeClick();
         other.mnAddNodeClick();

@@ -55,7 +55,7 @@ struct OutlineCommandsTest : ::testing::Test {
                 main.Doc().olTree.Items(n).ChangeLevelBy(1);
         }
         main.ShowNote();
-        main.DocModified = 0;
+        main.MarkUnmodified();
         app.note.SetFocus();
     }
     // Adds top-level headings with empty notes until the outline holds `count`.
@@ -64,9 +64,7 @@ struct OutlineCommandsTest : ::testing::Test {
             main.Doc().AttachNewRange(static_cast<std::int16_t>(main.Doc().olTree.Add(0, "h")));
     }
     void Select(std::int32_t item) {
-        main.SuppressTreeClick = 1;
-        main.Doc().olTree.SetSelectedItem(item);
-        main.SuppressTreeClick = 0;
+        main.WithTreeClickSuppressed([&] { main.Doc().olTree.SetSelectedItem(item); });
         main.ShowNote();
     }
     std::int32_t Selected() { return main.Doc().olTree.SelectedItem(); }
@@ -97,8 +95,8 @@ TEST_F(OutlineCommandsTest, InsertAboveTheFirstHeadingMakesAndSelectsANewHeading
     EXPECT_EQ(app.note.Text(), "");
     EXPECT_TRUE(app.note.Modified());
     EXPECT_TRUE(app.note.Focused());
-    EXPECT_EQ(main.SuppressTreeClick, 0);
-    EXPECT_EQ(main.DocModified, 1);
+    EXPECT_EQ(main.SuppressTreeClick(), 0);
+    EXPECT_EQ(main.DocModified(), 1);
 }
 
 TEST_F(OutlineCommandsTest, InsertAboveAHeadingWithSubHeadingsLeavesThemBelow) {
@@ -107,16 +105,16 @@ TEST_F(OutlineCommandsTest, InsertAboveAHeadingWithSubHeadingsLeavesThemBelow) {
     app.Run(&TMain::mnInsNodeClick);
     EXPECT_EQ(app.Outline(), "a@1  @1 b@1 b1@2 b2@2 c@1");
     EXPECT_EQ(Selected(), 2);
-    EXPECT_EQ(main.DocModified, 0) << "nothing was pending, so nothing was committed";
+    EXPECT_EQ(main.DocModified(), 0) << "nothing was pending, so nothing was committed";
 }
 
 TEST_F(OutlineCommandsTest, ANewHeadingCountsAsAChangeOnceItsEmptyNoteIsCommitted) {
     Build("a");
     app.Run(&TMain::mnAddNodeClick);
     EXPECT_EQ(app.Caption(2), " ");
-    EXPECT_EQ(main.DocModified, 0);
+    EXPECT_EQ(main.DocModified(), 0);
     app.ClickItem(1);
-    EXPECT_EQ(main.DocModified, 1);
+    EXPECT_EQ(main.DocModified(), 1);
     EXPECT_EQ(app.Caption(2), "") << "committed empty";
     app.ClickItem(2);
     EXPECT_EQ(app.Caption(2), " ") << "shown empty";
@@ -135,7 +133,7 @@ TEST_F(OutlineCommandsTest, AddAtEndGoesBelowTheWholeOutlineAtTheTopLevel) {
     EXPECT_EQ(app.note.Text(), "");
     EXPECT_TRUE(app.note.Modified());
     EXPECT_TRUE(app.note.Focused());
-    EXPECT_EQ(main.SuppressTreeClick, 0);
+    EXPECT_EQ(main.SuppressTreeClick(), 0);
     ExpectEveryHeadingHasARange();
 }
 
@@ -174,7 +172,7 @@ TEST_F(OutlineCommandsTest, ACommandThatFailsLeavesTheEditorVisibleAndClicksHear
         app.note.SetModified(false);
         app.Run(command);
         EXPECT_TRUE(app.note.Visible());
-        EXPECT_EQ(main.SuppressTreeClick, 0);
+        EXPECT_EQ(main.SuppressTreeClick(), 0);
     }
     EXPECT_EQ(app.failures.shown, std::vector<std::string>(2, Shown(msg::OutlineIndexInvalid)));
     EXPECT_EQ(app.note.Text(), "") << "Insert above emptied the editor before it failed";
@@ -186,7 +184,7 @@ TEST_F(OutlineCommandsTest, ACommandThatFailsLeavesTheEditorVisibleAndClicksHear
     EXPECT_EQ(app.note.SelStart(), 5);
     EXPECT_TRUE(app.note.Visible());
     EXPECT_TRUE(app.note.Focused());
-    EXPECT_EQ(main.SuppressTreeClick, 0);
+    EXPECT_EQ(main.SuppressTreeClick(), 0);
 
     // Add at end rebuilds an outline that has lost all its headings.
     app.Run(&TMain::mnAddNodeClick);
@@ -204,7 +202,7 @@ TEST_F(OutlineCommandsTest, DeleteOfTheOnlyHeadingBeeps) {
     EXPECT_EQ(main.Doc().olTree.ItemCount(), 1);
     EXPECT_EQ(app.note.Text(), "text");
     EXPECT_TRUE(app.note.Modified());
-    EXPECT_EQ(main.DocModified, 0);
+    EXPECT_EQ(main.DocModified(), 0);
 }
 
 TEST_F(OutlineCommandsTest, DeleteOfTheOnlyTopLevelHeadingWithSubHeadingsBeeps) {
@@ -214,7 +212,7 @@ TEST_F(OutlineCommandsTest, DeleteOfTheOnlyTopLevelHeadingWithSubHeadingsBeeps) 
     EXPECT_EQ(app.beep.beeps, 1);
     EXPECT_EQ(app.Outline(), "top@1 child@2 grandchild@3");
     EXPECT_EQ(app.note.Text(), "pending");
-    EXPECT_EQ(main.DocModified, 0);
+    EXPECT_EQ(main.DocModified(), 0);
     EXPECT_TRUE(app.failures.shown.empty());
 }
 
@@ -247,7 +245,7 @@ TEST_F(OutlineCommandsTest, DeletePassesTheSelectionOnAndShowsItsNote) {
         EXPECT_EQ(Selected(), c.selectedAfter);
         EXPECT_EQ(app.note.Text(), c.noteAfter);
         EXPECT_EQ(app.note.Focused(), c.focusInEditor);
-        EXPECT_EQ(main.DocModified, 1);
+        EXPECT_EQ(main.DocModified(), 1);
         ExpectEveryHeadingHasARange();
     }
 }
@@ -350,7 +348,7 @@ TEST_F(OutlineCommandsTest, MoveCommandsCarryTheSubtreeAndShowTheMovedHeading) {
         EXPECT_EQ(main.Doc().olTree.Items(Selected()).Text(), caption);
         EXPECT_EQ(app.note.Text(), caption + "\r\nx\r\n");
         EXPECT_TRUE(app.note.Focused());
-        EXPECT_EQ(main.DocModified, 1);
+        EXPECT_EQ(main.DocModified(), 1);
         for (std::int32_t i = 1; i <= main.Doc().olTree.ItemCount(); ++i)
             if (i != Selected())
                 EXPECT_EQ(app.StoredNote(i).front(), "note " + main.Doc().olTree.Items(i).Text());
@@ -418,7 +416,7 @@ TEST_F(OutlineCommandsTest, DropsFollowTheThirdsOfTheRow) {
         if (*c.after == '\0') {
             EXPECT_EQ(app.Outline(), before);
             EXPECT_EQ(main.UndoableSteps(), steps);
-            EXPECT_EQ(main.DocModified, 0);
+            EXPECT_EQ(main.DocModified(), 0);
             continue;
         }
         EXPECT_EQ(app.Outline(), c.after);
@@ -467,7 +465,7 @@ TEST_F(OutlineCommandsTest, CutCopyAndPasteActOnTheEditorWhereverTheFocusIs) {
 
     EXPECT_EQ(app.focus.Focused(), MemoryFocus::Control::Tree);
     EXPECT_EQ(main.Doc().NoteStore->Count(), 0) << "the commands commit nothing";
-    EXPECT_EQ(main.DocModified, 0);
+    EXPECT_EQ(main.DocModified(), 0);
 }
 
 TEST_F(OutlineCommandsTest, CutOrCopyWithNothingSelectedKeepTheClipboard) {
@@ -597,8 +595,8 @@ TEST_F(OutlineCommandsTest, SplitMovesTheTextBeforeTheCaretIntoANewHeadingAbove)
         }
         EXPECT_TRUE(app.note.Visible());
         EXPECT_TRUE(app.note.Focused());
-        EXPECT_EQ(main.SuppressTreeClick, 0);
-        EXPECT_EQ(main.DocModified, 1);
+        EXPECT_EQ(main.SuppressTreeClick(), 0);
+        EXPECT_EQ(main.DocModified(), 1);
         EXPECT_FALSE(visibleWhileOutlineChanged.empty());
         for (bool visible : visibleWhileOutlineChanged)
             EXPECT_FALSE(visible) << "the editor is hidden for the whole split";
@@ -643,7 +641,7 @@ TEST_F(OutlineCommandsTest, AFailedSplitPutsTheSplitHeadingsNoteBackInTheEditor)
         EXPECT_TRUE(app.note.WordWrap());
         EXPECT_TRUE(app.note.Visible());
         EXPECT_TRUE(app.note.Focused());
-        EXPECT_EQ(main.SuppressTreeClick, 0);
+        EXPECT_EQ(main.SuppressTreeClick(), 0);
         ExpectEveryHeadingHasARange();
         for (std::int32_t i = 1; i <= main.Doc().olTree.ItemCount(); ++i)
             EXPECT_LE(app.Range(i).Start + app.Range(i).Count, main.Doc().NoteStore->Count());
@@ -704,7 +702,7 @@ TEST_F(AddTextTest, CancellingTheDialogChangesNothing) {
     EXPECT_EQ(app.note.Text(), "pending");
     EXPECT_TRUE(app.note.Modified());
     EXPECT_EQ(main.Doc().NoteStore->Count(), 0);
-    EXPECT_EQ(main.DocModified, 0);
+    EXPECT_EQ(main.DocModified(), 0);
 }
 
 TEST_F(AddTextTest, TheFilesLinesFollowTheNotesLastLineAndAreCommitted) {
@@ -729,7 +727,7 @@ TEST_F(AddTextTest, TheFilesLinesFollowTheNotesLastLineAndAreCommitted) {
         Build("heading");
         app.note.SetText(c.note);
         const int storeBefore = main.Doc().NoteStore->Count();
-        main.DocModified = 0;
+        main.MarkUnmodified();
         app.focus.SetFocus(MemoryFocus::Control::Path);
         AddText(File("add.txt", c.file));
         ASSERT_TRUE(app.failures.shown.empty());
@@ -740,7 +738,7 @@ TEST_F(AddTextTest, TheFilesLinesFollowTheNotesLastLineAndAreCommitted) {
         EXPECT_EQ(app.Caption(1), c.caption);
         EXPECT_EQ(app.Range(1).Start, storeBefore) << "committed as a fresh copy";
         EXPECT_EQ(app.Range(1).Count, app.note.LinesCount());
-        EXPECT_EQ(main.DocModified, 1);
+        EXPECT_EQ(main.DocModified(), 1);
     }
 }
 

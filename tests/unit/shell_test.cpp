@@ -48,9 +48,9 @@ TEST_F(SplitterTest, OnlyTheThreeRightmostColumnsStartADragAndShowTheSplitPointe
         Move(x);
         EXPECT_EQ(app.outlinePanel.Cursor(), zone ? crHSplit : crDefault);
         Press(Left, x);
-        EXPECT_EQ(main.Dragging, zone ? 1 : 0);
+        EXPECT_EQ(main.Dragging(), zone ? 1 : 0);
         Release(Left, x);
-        EXPECT_EQ(main.Dragging, 0);
+        EXPECT_EQ(main.Dragging(), 0);
         EXPECT_EQ(Width(), 201) << "a press alone never moves the edge";
     }
 }
@@ -74,7 +74,7 @@ TEST_F(SplitterTest, ADragSetsWidthsStrictlyInsideTheLimitsAndLeavesTheLastOneOu
     EXPECT_EQ(app.outlinePanel.Cursor(), crHSplit) << "the shape is not changed while dragging";
 
     Release(Left, 400, false);
-    EXPECT_EQ(main.Dragging, 0);
+    EXPECT_EQ(main.Dragging(), 0);
     Move(420, false);
     EXPECT_EQ(Width(), 400) << "after the release moves off the panel no longer reach it";
     Move(100);
@@ -93,11 +93,11 @@ TEST_F(SplitterTest, TheLimitsFollowTheWindowsOuterWidth) {
 
 TEST_F(SplitterTest, ARightButtonDragTakesNoCaptureAndOnlyNarrowsThePane) {
     Press(Right, 199);
-    EXPECT_EQ(main.Dragging, 1);
+    EXPECT_EQ(main.Dragging(), 1);
     Move(400, false); // over the note pane: no capture, the panel hears nothing
     EXPECT_EQ(Width(), 201);
     Release(Right, 400, false);
-    EXPECT_EQ(main.Dragging, 1) << "the release off the panel did not reach it";
+    EXPECT_EQ(main.Dragging(), 1) << "the release off the panel did not reach it";
 
     Move(150); // over the panel's frame
     EXPECT_EQ(Width(), 150);
@@ -106,15 +106,15 @@ TEST_F(SplitterTest, ARightButtonDragTakesNoCaptureAndOnlyNarrowsThePane) {
     Move(8);
     EXPECT_EQ(Width(), 120);
     Release(Right, 8);
-    EXPECT_EQ(main.Dragging, 0);
+    EXPECT_EQ(main.Dragging(), 0);
 }
 
 TEST_F(SplitterTest, ANewDocumentEndsADrag) {
     Press(Left, 200);
     Move(300, false);
-    ASSERT_EQ(main.Dragging, 1);
+    ASSERT_EQ(main.Dragging(), 1);
     app.Run(&TMain::StartNewDocument);
-    EXPECT_EQ(main.Dragging, 0);
+    EXPECT_EQ(main.Dragging(), 0);
     Move(150, false); // the left button is still down: the move reaches the panel, idle
     EXPECT_EQ(Width(), 300);
     EXPECT_EQ(app.outlinePanel.Cursor(), crDefault);

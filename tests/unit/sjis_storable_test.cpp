@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 using namespace moriso;
 
@@ -31,6 +33,29 @@ TEST(SjisStorable, ReplacesEveryNulAndCtrlZ) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(sjis::Storable(c.in), c.out) << "case of " << c.in.size() << " bytes";
+}
+
+TEST(SjisStorable, TellsEachByteItReplacedInOrder) {
+    const std::string so = "\x83\x5c"; // ソ
+    struct Case {
+        std::string in;
+        std::vector<std::pair<std::size_t, char>> told;
+    };
+    const Case cases[] = {
+        {"plain " + so, {}},
+        {std::string("\x1A"
+                     "a\0",
+                     3),
+         {{0, '\x1A'}, {2, '\0'}}},
+        {so + std::string("\0\0", 2) + so + "\x1A", {{2, '\0'}, {3, '\0'}, {6, '\x1A'}}},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::pair<std::size_t, char>> told;
+        const std::string out =
+            sjis::Storable(c.in, [&](std::size_t at, char was) { told.emplace_back(at, was); });
+        EXPECT_EQ(out, sjis::Storable(c.in));
+        EXPECT_EQ(told, c.told) << "case of " << c.in.size() << " bytes";
+    }
 }
 
 } // namespace

@@ -20,6 +20,7 @@
 #include <sstream>
 #include <unistd.h>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace moriso {
@@ -46,9 +47,11 @@ enum class Kind {
 };
 
 struct Action {
+    Action(Kind k, int first = 0, int second = 0, std::string note = {})
+        : kind(k), a(first), b(second), text(std::move(note)) {}
     Kind kind;
-    int a = 0;
-    int b = 0;
+    int a;
+    int b;
     std::string text;
 };
 
@@ -272,8 +275,8 @@ private:
                        std::to_string(now.view.selLength) + ", expected heading " +
                        std::to_string(view.selected) + " caret " +
                        std::to_string(view.selStart) + "+" + std::to_string(view.selLength);
-            if (main.DocModified != (after == clean_ ? 0 : 1))
-                return "modified mark " + std::to_string(main.DocModified) + " at step " +
+            if (main.DocModified() != (after == clean_ ? 0 : 1))
+                return "modified mark " + std::to_string(main.DocModified()) + " at step " +
                        std::to_string(after) + ", saved at " + std::to_string(clean_);
             states_[after].view = now.view;
             safe_ = now.view;

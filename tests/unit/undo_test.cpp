@@ -87,7 +87,7 @@ TEST(UndoTest, TheHistoryKeepsItsNewestStepsWithinItsBounds) {
     for (std::size_t i = 0; i < UndoHistory::MaxSteps; ++i)
         app.main.mnUndoClick();
     EXPECT_EQ(app.note.Text(), "4\r\n") << "the first five steps are gone";
-    EXPECT_EQ(app.main.DocModified, 1);
+    EXPECT_EQ(app.main.DocModified(), 1);
     const int beeps = app.beep.beeps;
     app.Run(&TMain::mnUndoClick);
     EXPECT_EQ(app.beep.beeps, beeps + 1);

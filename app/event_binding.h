@@ -1,0 +1,63 @@
+#pragma once
+// What an entry of the binding table is: an event of a component of the main
+// window or of the About box, and the handler it reaches. Each entry's shape is
+// its handler's own signature.
+
+#include <cstdint>
+#include <variant>
+
+namespace moriso {
+
+class TMain;
+class TAboutBox;
+enum class DropZone : int; // document/outline.h
+
+namespace bindings {
+
+// A press or release over pnOutline reports which button it was.
+enum class PointerButton { Left, Right, Middle };
+
+// The entry shapes, one per handler signature.
+using Command = void (TMain::*)();                  // clicks, the outline's enter and click
+using CloseQuery = void (TMain::*)(bool& CanClose); // the main window's close query
+// A press or release over pnOutline: the button and X, relative to the panel's
+// left edge (negative or beyond its width while the panel holds the capture).
+using PointerButtonEvent = void (TMain::*)(PointerButton button, int x);
+using PointerMove = void (TMain::*)(int x); // a move over pnOutline, X as above
+using AboutCommand = void (TAboutBox::*)(); // the About box's button
+// A heading dropped on a third of another heading's row.
+using HeadingDrop = void (TMain::*)(std::int32_t heading, std::int32_t target, DropZone zone);
+
+using Handler =
+    std::variant<Command, CloseQuery, PointerButtonEvent, PointerMove, AboutCommand, HeadingDrop>;
+
+enum class Event {
+    Create,
+    Destroy,
+    Click,
+    Enter,
+    Selecting,
+    CloseQuery,
+    MouseDown,
+    MouseMove,
+    MouseUp,
+    Idle,    // the note editor's safe point (TMemo::OnIdle)
+    KeyMove, // the outline's keyboard move of the selection
+    Leave,   // the outline hands the keyboard to the note
+    Drop     // a heading dropped in the outline
+};
+
+struct Binding {
+    const char* source; // the component: a layout name, "olTree", "Main" or "OKButton"
+    Event event;
+    Handler handler; // a null handler: the event reaches nothing yet
+};
+
+inline constexpr const char* MainForm = "Main";
+inline constexpr const char* Tree = "olTree";
+inline constexpr const char* OutlinePanel = "pnOutline";
+inline constexpr const char* AboutOk = "OKButton";
+inline constexpr const char* Note = "moNote";
+
+} // namespace bindings
+} // namespace moriso

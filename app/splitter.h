@@ -1,0 +1,17 @@
+#pragma once
+// The pane splitter: its entries of the binding table.
+
+#include "app/event_binding.h"
+#include "app/main.h"
+
+#include <array>
+
+namespace moriso::bindings {
+
+inline constexpr std::array<Binding, 3> SplitterBindings{{
+    {OutlinePanel, Event::MouseDown, &TMain::pnOutlineMouseDown},
+    {OutlinePanel, Event::MouseMove, &TMain::pnOutlineMouseMove},
+    {OutlinePanel, Event::MouseUp, &TMain::pnOutlineMouseUp},
+}};
+
+} // namespace moriso::bindings
