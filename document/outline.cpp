@@ -13,6 +13,8 @@ namespace {
 
 // A new parent at this level or deeper is refused by ChangeLevelBy.
 constexpr int MaxParentLevel = 255;
+// A caption is cut to this many bytes.
+constexpr std::size_t MaxCaptionBytes = 255;
 
 std::size_t PositionInParent(const TOutlineNode* node,
                              const std::vector<std::unique_ptr<TOutlineNode>>&) {
@@ -58,11 +60,8 @@ void TOutlineNode::SetText(std::string_view text) {
     TOutline& outline = Owner();
     if (outline.extentValid_ && parent_ && IsVisible()) {
         const int level = Level();
-        if (text_.size() < before &&
-            static_cast<int>(before) >= outline.widestAtLevel_[static_cast<std::size_t>(level)])
-            outline.extentValid_ = false; // the longest caption at its level may have gone
-        else
-            outline.RowGrew(level, text_.size());
+        outline.RowGone(level, before);
+        outline.RowGrew(level, text_.size());
     }
     outline.Changed();
 }
@@ -720,6 +719,7 @@ void TOutline::TakeHeadings(TOutline& other) {
     std::swap(rowValidFrom_, other.rowValidFrom_);
     other.selected_ = nullptr;
     std::swap(widestAtLevel_, other.widestAtLevel_);
+    std::swap(rowsOfLength_, other.rowsOfLength_);
     std::swap(extentValid_, other.extentValid_);
     selected_ = root_->children_.empty() ? nullptr : root_->children_.front().get();
     other.Changed();
@@ -751,21 +751,41 @@ void TOutline::RowGrew(int level, std::size_t bytes) {
     if (!extentValid_)
         return;
     const auto at = static_cast<std::size_t>(level);
-    if (widestAtLevel_.size() <= at)
+    if (widestAtLevel_.size() <= at) {
         widestAtLevel_.resize(at + 1, -1);
+        rowsOfLength_.resize(at + 1);
+    }
+    std::vector<std::int32_t>& counts = rowsOfLength_[at];
+    if (counts.empty())
+        counts.assign(MaxCaptionBytes + 1, 0);
+    ++counts[std::min(bytes, MaxCaptionBytes)];
     widestAtLevel_[at] = std::max(widestAtLevel_[at], static_cast<int>(bytes));
 }
 
+void TOutline::RowGone(int level, std::size_t bytes) {
+    if (!extentValid_)
+        return;
+    const auto at = static_cast<std::size_t>(level);
+    bytes = std::min(bytes, MaxCaptionBytes);
+    if (at >= rowsOfLength_.size() || rowsOfLength_[at].empty() || rowsOfLength_[at][bytes] == 0) {
+        // Not counted: measure again from the rows.
+        extentValid_ = false;
+        return;
+    }
+    std::vector<std::int32_t>& counts = rowsOfLength_[at];
+    --counts[bytes];
+    // The longest went: the next shorter length any row at the level has.
+    int widest = widestAtLevel_[at];
+    while (widest >= 0 && counts[static_cast<std::size_t>(widest)] == 0)
+        --widest;
+    widestAtLevel_[at] = widest;
+}
+
 void TOutline::RowsLeaving(const std::vector<TOutlineNode*>& rows) {
-    // A row shorter than the longest at its level takes nothing with it; one as
-    // long may have been the longest, and then only a count can tell.
     for (const TOutlineNode* row : rows) {
         if (!extentValid_)
             return;
-        const auto level = static_cast<std::size_t>(row->Level());
-        if (level >= widestAtLevel_.size() ||
-            static_cast<int>(row->text_.size()) >= widestAtLevel_[level])
-            extentValid_ = false;
+        RowGone(row->Level(), row->text_.size());
     }
 }
 
@@ -773,6 +793,7 @@ int TOutline::WidestRow(int levelStep, int byteStep) {
     EnsureRows();
     if (!extentValid_) {
         widestAtLevel_.assign(1, -1);
+        rowsOfLength_.assign(1, {});
         extentValid_ = true;
         for (const TOutlineNode* row : rows_)
             RowGrew(row->Level(), row->text_.size());

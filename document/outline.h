@@ -351,11 +351,16 @@ private:
     mutable std::vector<TOutlineNode*> index_; // pre-order, index_[0] is the root
     mutable std::vector<TOutlineNode*> rows_;  // shown headings
     // The longest caption in bytes of the shown rows at each level (index 0
-    // unused, -1 where no row has that level), while extentValid_.
+    // unused, -1 where no row has that level), and how many shown rows at each
+    // level have captions of each length (0 to 255 bytes), while extentValid_:
+    // so that rows leaving, even the longest, cost no pass over the others.
     std::vector<int> widestAtLevel_;
+    std::vector<std::vector<std::int32_t>> rowsOfLength_;
     bool extentValid_ = false;
-    // A shown heading at `level` now has a caption of `bytes`.
+    // A shown row at `level` with a caption of `bytes` has come.
     void RowGrew(int level, std::size_t bytes);
+    // One has gone (or its caption is changing).
+    void RowGone(int level, std::size_t bytes);
     // These shown headings are about to stop being shown where they are.
     void RowsLeaving(const std::vector<TOutlineNode*>& rows);
     mutable bool indexDirty_ = true;

@@ -702,7 +702,7 @@ TEST_F(OutlineFixture, TheWidestRowFollowsEveryChangeOfRowsAndCaptions) {
         SCOPED_TRACE(step);
         const std::int32_t count = outline.ItemCount();
         TOutlineNode& node = outline.Items(1 + pick(count));
-        switch (pick(8)) {
+        switch (pick(9)) {
         case 0:
             outline.Add(pick(2) == 0 ? 0 : node.Index(), std::string(pick(12), 'a'));
             break;
@@ -725,6 +725,12 @@ TEST_F(OutlineFixture, TheWidestRowFollowsEveryChangeOfRowsAndCaptions) {
                 node.ChangeLevelBy(1);
             } catch (const EOutlineError&) {
             }
+            break;
+        case 7:
+            // A drop: the longest row may leave its level and come back at another.
+            if (const auto place = outline.DropPlace(node.Index(), 1 + pick(count),
+                                                     static_cast<DropZone>(pick(3))))
+                outline.MoveSubtree(node.Index(), place->parent, place->position);
             break;
         default:
             EXPECT_EQ(outline.WidestRow(3, 5), WidestByHand(outline, 3, 5));
