@@ -380,6 +380,12 @@ TEST_F(OutlineCommandsTest, LevelRightBelowAParentAtLevel256IsRefusedWithTheMess
     EXPECT_EQ(app.beep.beeps, 0);
     EXPECT_EQ(main.UndoableSteps(), steps) << "nothing moved, nothing to undo";
     EXPECT_EQ(app.note.Text(), "note sibling\r\n");
+    // A drop under the heading at level 256 is refused the same way, without a word.
+    app.Run([this] { main.olTreeDrop(257, 256, DropZone::Into); });
+    app.Run([this] { main.olTreeDrop(257, 256, DropZone::After); });
+    EXPECT_EQ(main.Doc().olTree.Items(257).Level(), 256);
+    EXPECT_EQ(main.UndoableSteps(), steps);
+    EXPECT_EQ(app.failures.shown.size(), 1U);
 }
 
 // A drop goes where the third of the row says, never into the dragged heading's
