@@ -68,7 +68,7 @@ struct Menu {
     int count;
 };
 
-inline constexpr std::array<MenuItem, 26> MenuItems{{
+inline constexpr std::array<MenuItem, 30> MenuItems{{
     {"mnNew", "新規作成(&N)", "Ctrl+N"},
     {"mnOpen", "開く(&O)", "Ctrl+O"},
     {"mnSave", "上書き保存(&S)", "Ctrl+S"},
@@ -79,7 +79,7 @@ inline constexpr std::array<MenuItem, 26> MenuItems{{
     {"mnExit", "終了(&X)", ""},
     {"mnUndo", "元に戻す(&U)", "Ctrl+Z"},
     {"mnRedo", "やり直し(&R)", "Ctrl+Y", "Ctrl+Shift+Z"},
-    {"mnKey5", "-", ""},
+    {"mnKey6", "-", ""},
     {"mnInsNode", "上に挿入(&I)", "Ctrl+Shift+I"},
     {"mnAddNode", "末尾に追加(&A)", "Ctrl+Shift+E"},
     {"mnDel", "削除(&D)", "Ctrl+Del"},
@@ -89,6 +89,10 @@ inline constexpr std::array<MenuItem, 26> MenuItems{{
     {"mnPaste", "貼り付け(&P)", "Ctrl+V"},
     {"mnKey4", "-", ""},
     {"mnSplit", "分割(&S)", "Ctrl+Shift+Return"},
+    {"mnKey5", "-", ""},
+    {"mnFind", "検索(&F)", "Ctrl+F"},
+    {"mnFindNext", "次を検索(&N)", "F3"},
+    {"mnFindPrev", "前を検索", "Shift+F3"},
     {"mnLevelDown", "レベルを右へ(&R)", "Alt+Shift+Right"},
     {"mnLevelUp", "レベルを左へ(&L)", "Alt+Shift+Left"},
     {"mnMoveUp", "上へ移動(&U)", "Alt+Shift+Up"},
@@ -99,9 +103,9 @@ inline constexpr std::array<MenuItem, 26> MenuItems{{
 
 inline constexpr std::array<Menu, 4> Menus{{
     {"mmFile", "ファイル(&F)", 0, 8},
-    {"mmEdit", "編集(&E)", 8, 12},
-    {"mmShow", "表示(&V)", 20, 4},
-    {"mmHelp", "ヘルプ(&H)", 24, 2},
+    {"mmEdit", "編集(&E)", 8, 16},
+    {"mmShow", "表示(&V)", 24, 4},
+    {"mmHelp", "ヘルプ(&H)", 28, 2},
 }};
 
 } // namespace moriso::layout

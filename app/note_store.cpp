@@ -30,7 +30,8 @@ void TMain::CommitNote(std::int32_t index) {
     if (!moNote.Modified())
         return;
     TOutlineNode& heading = doc_.olTree.Items(index);
-    NoteRange& range = doc_.RangeOf(index);
+    // A heading without its range fails here, before the editor changes.
+    doc_.RangeOf(index);
 
     // A commit that cannot be stored leaves the editor as it found it.
     const bool wrapBefore = moNote.WordWrap();
@@ -38,30 +39,14 @@ void TMain::CommitNote(std::int32_t index) {
     const int selLength = moNote.SelLength();
     moNote.SetWordWrap(false);
     try {
-        const int count = moNote.LinesCount();
-        if (!doc_.NoteStore->HasRoomFor(static_cast<std::size_t>(count))) {
-            // Stale copies fill the store: drop them, this heading's current copy
-            // too, since the commit replaces it. Only when the other live notes and
-            // this one together exceed the store does the commit fail, and then
-            // before anything has changed.
-            if (doc_.LiveLinesExcept(index) + count > TStringList::MaxCount)
-                throw EListError(msg::ListIndex);
-            const std::int16_t countBefore = range.Count;
-            range.Count = 0;
-            try {
-                doc_.CompactStore();
-            } catch (...) {
-                range.Count = countBefore;
-                throw;
-            }
-        }
         // What the editor hands over enters the document here, as the document
-        // can hold it, whichever front end it came from.
-        heading.SetText(sjis::Storable(moNote.Line(0)));
-        range.Start = static_cast<std::int16_t>(doc_.NoteStore->Count());
-        range.Count = static_cast<std::int16_t>(count);
-        for (int j = 0; j < count; ++j)
-            doc_.NoteStore->Add(sjis::Storable(moNote.Line(j)));
+        // can hold it, whichever front end it came from (EditorLines). Stale
+        // copies that fill the store are dropped first; only when the other live
+        // notes and this one together exceed the store does the commit fail, and
+        // then before anything has changed.
+        std::string caption = sjis::Storable(moNote.Line(0));
+        doc_.SetNote(index, EditorLines());
+        heading.SetText(caption);
     } catch (...) {
         moNote.SetWordWrap(wrapBefore);
         moNote.SetModified(true);

@@ -15,6 +15,8 @@
 
 namespace moriso {
 
+// The one place that says how the editor's text becomes note lines: CommitNote
+// stores these, and undo compares and keeps them.
 std::vector<std::string> TMain::EditorLines() const {
     const int count = moNote.LinesCount();
     std::vector<std::string> lines;

@@ -60,7 +60,7 @@ void NoteEdit::Apply(Document& doc, const std::vector<std::string>& from,
         const auto at = lines.begin() + static_cast<std::ptrdiff_t>(first_);
         lines.erase(at, at + static_cast<std::ptrdiff_t>(from.size()));
         lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(first_), to.begin(), to.end());
-        doc.SetNote(item_, lines);
+        doc.SetNote(item_, std::move(lines));
     }
     doc.olTree.Items(item_).SetText(caption);
 }

@@ -157,7 +157,7 @@ std::int32_t Document::InsertSubtree(std::int32_t parent, std::size_t position,
     return olTree.InsertSubtree(parent, position, made);
 }
 
-void Document::SetNote(std::int32_t index, const std::vector<std::string>& lines) {
+void Document::SetNote(std::int32_t index, std::vector<std::string> lines) {
     NoteRange& range = RangeOf(index);
     const auto count = static_cast<long long>(lines.size());
     if (count > TStringList::MaxCount - NoteStore->Count()) {
@@ -175,8 +175,8 @@ void Document::SetNote(std::int32_t index, const std::vector<std::string>& lines
     }
     range.Start = static_cast<std::int16_t>(NoteStore->Count());
     range.Count = static_cast<std::int16_t>(count);
-    for (const std::string& line : lines)
-        NoteStore->Add(line);
+    for (std::string& line : lines)
+        NoteStore->Add(std::move(line));
 }
 
 void Document::TakeContents(Document& other) {

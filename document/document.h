@@ -80,7 +80,7 @@ public:
     std::int32_t InsertSubtree(std::int32_t parent, std::size_t position, const SubtreeCopy& copy);
     // Points heading `index`'s range at a fresh copy of `lines` at the end of the
     // store; fails as InsertSubtree does, before anything changes.
-    void SetNote(std::int32_t index, const std::vector<std::string>& lines);
+    void SetNote(std::int32_t index, std::vector<std::string> lines);
 
     // Takes every heading (with its range) and the store of `other` in place of
     // this document's own, which go; `other` is left empty, without a store.

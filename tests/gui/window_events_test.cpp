@@ -35,8 +35,8 @@ std::string Describe(const bindings::Binding& binding) {
     static constexpr const char* Events[] = {"Create",    "Destroy",   "Click",
                                              "Enter",     "Selecting", "CloseQuery",
                                              "MouseDown", "MouseMove", "MouseUp",
-                                             "Idle",      "KeyMove",   "Leave",
-                                             "Drop"};
+                                             "Change",    "Select",    "Idle",
+                                             "KeyMove",   "Leave",     "Drop"};
     return std::string(binding.source) + "." + Events[static_cast<int>(binding.event)];
 }
 
