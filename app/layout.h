@@ -68,7 +68,7 @@ struct Menu {
     int count;
 };
 
-inline constexpr std::array<MenuItem, 30> MenuItems{{
+inline constexpr std::array<MenuItem, 31> MenuItems{{
     {"mnNew", "新規作成(&N)", "Ctrl+N"},
     {"mnOpen", "開く(&O)", "Ctrl+O"},
     {"mnSave", "上書き保存(&S)", "Ctrl+S"},
@@ -97,6 +97,8 @@ inline constexpr std::array<MenuItem, 30> MenuItems{{
     {"mnLevelUp", "レベルを左へ(&L)", "Alt+Shift+Left"},
     {"mnMoveUp", "上へ移動(&U)", "Alt+Shift+Up"},
     {"mnMoveDown", "下へ移動(&D)", "Alt+Shift+Down"},
+    // The pane splitter for the keyboard: the arrow keys move the pane edge.
+    {"mnPaneEdge", "区切りの移動(&M)", ""},
     {"KH1", "ヘルプ(&H)", ""},
     {"K1", "バージョン情報", ""},
 }};
@@ -104,8 +106,8 @@ inline constexpr std::array<MenuItem, 30> MenuItems{{
 inline constexpr std::array<Menu, 4> Menus{{
     {"mmFile", "ファイル(&F)", 0, 8},
     {"mmEdit", "編集(&E)", 8, 16},
-    {"mmShow", "表示(&V)", 24, 4},
-    {"mmHelp", "ヘルプ(&H)", 28, 2},
+    {"mmShow", "表示(&V)", 24, 5},
+    {"mmHelp", "ヘルプ(&H)", 29, 2},
 }};
 
 } // namespace moriso::layout

@@ -109,6 +109,9 @@ public:
     void pnOutlineMouseDown(bindings::PointerButton Button, int X);
     void pnOutlineMouseMove(int X);
     void pnOutlineMouseUp(bindings::PointerButton Button, int X);
+    // The splitter from the keyboard: the arrow keys move pnOutline's edge by the
+    // rule of a drag, until Enter keeps the width or Escape puts it back.
+    void mnPaneEdgeClick();
 
     // Help (help) and the About box (about_box).
     void spHelpClick();

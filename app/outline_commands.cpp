@@ -11,6 +11,14 @@ namespace moriso {
 namespace {
 
 constexpr const char* NewHeadingCaption = " ";
+// Why a command was refused, as the window tells it besides the beep.
+constexpr const char* RefusedFull = "見出しは 32767 個までのため、これ以上増やせません";
+constexpr const char* RefusedLastHeading =
+    "文書には見出しが一つは要るため、この見出しは削除できません";
+constexpr const char* RefusedLevel = "上に同じレベルの見出しがないため、レベルを右へ移せません";
+constexpr const char* RefusedLevelLeft = "いちばん上のレベルの見出しは、レベルを左へ移せません";
+constexpr const char* RefusedMoveUp = "上に同じレベルの見出しがないため、上へ移動できません";
+constexpr const char* RefusedMoveDown = "下に同じレベルの見出しがないため、下へ移動できません";
 constexpr const char* AddTextFilter = "すべてのファイル(*.*)|*.*";
 
 bool IsOnlyTopLevelHeading(TOutlineNode& node) {
@@ -53,7 +61,7 @@ template <class Steps> void TMain::WithEditorRestored(Steps steps) {
 bool TMain::RefusedAtHeadingLimit() {
     if (doc_.olTree.ItemCount() < MaxHeadings)
         return false;
-    beep.Beep();
+    beep.Refuse(RefusedFull);
     return true;
 }
 
@@ -94,7 +102,7 @@ void TMain::mnAddNodeClick() {
 
 void TMain::mnDelClick() {
     if (doc_.olTree.ItemCount() == 1) {
-        beep.Beep();
+        beep.Refuse(RefusedLastHeading);
         return;
     }
     const std::int32_t selected = doc_.olTree.SelectedItem();
@@ -102,7 +110,7 @@ void TMain::mnDelClick() {
     // Deleting the only top-level heading would leave no heading at all, and every
     // command needs a selected heading.
     if (IsOnlyTopLevelHeading(heading)) {
-        beep.Beep();
+        beep.Refuse(RefusedLastHeading);
         return;
     }
     RunStep([this, selected, &heading] {
@@ -159,7 +167,7 @@ void TMain::mnLevelDownClick() {
         CommitNote(selected);
         TOutlineNode* parent = doc_.olTree.Items(selected).PreviousSibling();
         if (!parent) {
-            beep.Beep();
+            beep.Refuse(RefusedLevel);
             return;
         }
         const std::int32_t parentIndex = parent->Index();
@@ -177,7 +185,7 @@ void TMain::mnLevelUpClick() {
         CommitNote(selected);
         TOutlineNode* parent = doc_.olTree.Items(selected).Parent();
         if (!parent) {
-            beep.Beep();
+            beep.Refuse(RefusedLevelLeft);
             return;
         }
         const OutlinePlace above = doc_.olTree.PlaceOf(parent->Index());
@@ -191,7 +199,7 @@ void TMain::mnMoveUpClick() {
         CommitNote(selected);
         const OutlinePlace place = doc_.olTree.PlaceOf(selected);
         if (place.position == 0) {
-            beep.Beep();
+            beep.Refuse(RefusedMoveUp);
             return;
         }
         MoveHeading(selected, {place.parent, place.position - 1});
@@ -203,7 +211,7 @@ void TMain::mnMoveDownClick() {
         const std::int32_t selected = doc_.olTree.SelectedItem();
         CommitNote(selected);
         if (doc_.olTree.Items(selected).IsLastChild()) {
-            beep.Beep();
+            beep.Refuse(RefusedMoveDown);
             return;
         }
         const OutlinePlace place = doc_.olTree.PlaceOf(selected);

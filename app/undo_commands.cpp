@@ -212,10 +212,17 @@ void TMain::ApplyStep(bool undo) {
     ResetTypingBase();
 }
 
+namespace {
+
+constexpr const char* NothingToUndo = "元に戻す変更はありません";
+constexpr const char* NothingToRedo = "やり直す変更はありません";
+
+} // namespace
+
 void TMain::mnUndoClick() {
     EndTypingRun();
     if (!history_.CanUndo()) {
-        beep.Beep();
+        beep.Refuse(NothingToUndo);
         return;
     }
     ApplyStep(true);
@@ -224,7 +231,7 @@ void TMain::mnUndoClick() {
 void TMain::mnRedoClick() {
     EndTypingRun();
     if (!history_.CanRedo()) {
-        beep.Beep();
+        beep.Refuse(NothingToRedo);
         return;
     }
     ApplyStep(false);

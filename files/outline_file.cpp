@@ -211,6 +211,7 @@ void TOutline::LoadFromSource(IByteSource& source, std::int32_t maxHeadings, Rea
     }
     extentValid_ = true;
     selected_ = root->children_.empty() ? nullptr : root->children_.front().get();
+    Tell({OutlineChange::Kind::Reset});
     Changed();
 }
 

@@ -68,9 +68,21 @@ QVariant FindResultsModel::headerData(int section, Qt::Orientation orientation, 
 }
 
 FindBar::FindBar(QWidget* parent, QWidget* resultsParent, std::function<FindRow(int)> row)
-    : QWidget(parent) {
+    : QWidget(parent), resultsParent_(resultsParent), row_(std::move(row)) {
     setObjectName(QString::fromUtf8(bindings::FindPanel));
     setAutoFillBackground(true);
+    hide();
+}
+
+FindBar& FindBar::Built() const {
+    // The parts are the bar's own children: making them changes nothing a caller sees.
+    auto& self = const_cast<FindBar&>(*this);
+    if (!field_)
+        self.Build();
+    return self;
+}
+
+void FindBar::Build() {
     auto* layout = MakeChild<QHBoxLayout>(this);
     layout->setContentsMargins(4, 2, 4, 2);
     layout->setSpacing(4);
@@ -108,7 +120,7 @@ FindBar::FindBar(QWidget* parent, QWidget* resultsParent, std::function<FindRow(
     AddButton(bindings::FindClose, QString::fromUtf8("×"),
               QString::fromUtf8("検索を閉じる (Esc)"));
 
-    results_ = MakeChild<QTreeView>(resultsParent);
+    results_ = MakeChild<QTreeView>(resultsParent_);
     results_->setObjectName(QString::fromUtf8(bindings::FindResults));
     results_->setAccessibleName(QString::fromUtf8("見つかった場所の一覧"));
     results_->setRootIsDecorated(false);
@@ -117,7 +129,7 @@ FindBar::FindBar(QWidget* parent, QWidget* resultsParent, std::function<FindRow(
     results_->setSelectionBehavior(QAbstractItemView::SelectRows);
     results_->setSelectionMode(QAbstractItemView::SingleSelection);
     results_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    model_ = MakeChild<FindResultsModel>(this, std::move(row));
+    model_ = MakeChild<FindResultsModel>(this, row_);
     results_->setModel(model_);
     results_->header()->setStretchLastSection(true);
     results_->header()->resizeSection(0, 160);
@@ -146,7 +158,6 @@ FindBar::FindBar(QWidget* parent, QWidget* resultsParent, std::function<FindRow(
     });
     field_->installEventFilter(this);
     results_->installEventFilter(this);
-    hide();
 }
 
 QToolButton* FindBar::AddButton(const char* name, const QString& text, const QString& tip) {
@@ -167,7 +178,7 @@ QToolButton* FindBar::AddButton(const char* name, const QString& text, const QSt
 }
 
 QToolButton* FindBar::Button(const char* name) const {
-    for (QToolButton* button : buttons_)
+    for (QToolButton* button : Built().buttons_)
         if (button->objectName() == QString::fromUtf8(name))
             return button;
     return nullptr;
@@ -208,6 +219,7 @@ bool FindBar::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void FindBar::Show(bool focus) {
+    Built();
     const bool was = isVisible();
     show();
     if (!was && onLayout)
@@ -221,7 +233,8 @@ void FindBar::Show(bool focus) {
 
 void FindBar::Close() {
     hide();
-    results_->hide();
+    if (results_)
+        results_->hide();
     if (onLayout)
         onLayout();
 }
@@ -231,10 +244,11 @@ bool FindBar::IsOpen() const {
 }
 
 bool FindBar::HasFocus() const {
-    return field_->hasFocus() || results_->hasFocus();
+    return field_ && (field_->hasFocus() || results_->hasFocus());
 }
 
 void FindBar::KeepFocus() {
+    Built();
     if (!results_->isHidden() && listHadFocus_)
         results_->setFocus(Qt::OtherFocusReason);
     else
@@ -242,14 +256,15 @@ void FindBar::KeepFocus() {
 }
 
 std::string FindBar::Pattern() const {
-    return ToSjis(field_->text());
+    return field_ ? ToSjis(field_->text()) : std::string();
 }
 
 bool FindBar::Kana() const {
-    return kana_->isChecked();
+    return kana_ && kana_->isChecked();
 }
 
 void FindBar::ShowCount(int current, int total) {
+    Built();
     QPalette pal = field_->palette();
     pal.setColor(QPalette::Base, Qt::white);
     if (field_->text().isEmpty()) {
@@ -266,16 +281,18 @@ void FindBar::ShowCount(int current, int total) {
 }
 
 void FindBar::SetResultsVisible(bool visible) {
+    Built();
     results_->setVisible(visible);
     if (onLayout)
         onLayout();
 }
 
 bool FindBar::ResultsVisible() const {
-    return !results_->isHidden();
+    return results_ && !results_->isHidden();
 }
 
 void FindBar::ShowResults(int rows, int current) {
+    Built();
     settingRow_ = true;
     const QModelIndex before = results_->currentIndex();
     if (model_->rowCount() != rows)

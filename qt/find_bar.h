@@ -50,10 +50,12 @@ public:
     // does not keep for itself).
     std::function<bool(const QKeyEvent&)> isMenuShortcut;
 
-    QLineEdit& Field() const { return *field_; }
-    QCheckBox& KanaBox() const { return *kana_; }
-    QLabel& CountLabel() const { return *count_; }
-    QTreeView& Results() const { return *results_; }
+    // The bar's parts are made when it is first shown or asked for, so that a
+    // window that never searches does not pay for them at start-up.
+    QLineEdit& Field() const { return *Built().field_; }
+    QCheckBox& KanaBox() const { return *Built().kana_; }
+    QLabel& CountLabel() const { return *Built().count_; }
+    QTreeView& Results() const { return *Built().results_; }
     QToolButton* Button(const char* name) const;
     // The bar's height, and the list's height for a client area `height` high.
     static int BarHeight();
@@ -78,13 +80,18 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Makes the parts on the first call.
+    FindBar& Built() const;
+    void Build();
     QToolButton* AddButton(const char* name, const QString& text, const QString& tip);
 
-    QLineEdit* field_;
-    QCheckBox* kana_;
-    QLabel* count_;
-    QTreeView* results_;
-    FindResultsModel* model_;
+    QWidget* resultsParent_;
+    std::function<FindRow(int)> row_;
+    QLineEdit* field_ = nullptr;
+    QCheckBox* kana_ = nullptr;
+    QLabel* count_ = nullptr;
+    QTreeView* results_ = nullptr;
+    FindResultsModel* model_ = nullptr;
     QList<QToolButton*> buttons_;
     // The part of the bar that had the focus last: the list, or else the field.
     bool listHadFocus_ = false;

@@ -1,5 +1,6 @@
 #include "qt/help_window.h"
 
+#include "qt/accessibility.h"
 #include "qt/child.h"
 
 #include <QCoreApplication>
@@ -8,6 +9,7 @@
 #include <QFileInfo>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QShortcut>
 #include <QStringDecoder>
 #include <QTextBrowser>
 #include <QVBoxLayout>
@@ -52,6 +54,10 @@ QString FindHelpFile(const QString& name, const QStringList& folders, QStringLis
 }
 
 HelpWindow::HelpWindow() : QWidget(nullptr, Qt::Window) {
+    // A window of its own for a screen reader, whose page offers its links; set
+    // first, as the first accessibility event fixes the interface.
+    InstallAccessibleFactory();
+    SetAccessibleRole(*this, QAccessible::Window);
     setObjectName(QStringLiteral("HelpWindow"));
     setWindowTitle(QString::fromUtf8(Caption));
     // The help beside the main window must not keep the program running once the
@@ -64,6 +70,8 @@ HelpWindow::HelpWindow() : QWidget(nullptr, Qt::Window) {
     contents->setObjectName(QStringLiteral("ContentsButton"));
     contents->setAutoDefault(false);
     browser_ = MakeChild<QTextBrowser>(this);
+    SetAccessibleHypertext(*browser_);
+    browser_->setAccessibleName(QString::fromUtf8("ヘルプの本文"));
     browser_->setObjectName(QStringLiteral("HelpText"));
     browser_->setOpenLinks(true);
     browser_->setOpenExternalLinks(false);
@@ -71,6 +79,11 @@ HelpWindow::HelpWindow() : QWidget(nullptr, Qt::Window) {
     text.setPixelSize(14);
     browser_->setFont(text);
     connect(contents, &QPushButton::clicked, this, [this] { ShowTop(); });
+    // Escape closes the help, as it does a dialog beside the main window.
+    auto* escape = MakeChild<QShortcut>(this);
+    escape->setKey(QKeySequence(Qt::Key_Escape));
+    escape->setContext(Qt::WindowShortcut);
+    connect(escape, &QShortcut::activated, this, [this] { close(); });
 
     auto* layout = MakeChild<QVBoxLayout>(this);
     layout->setContentsMargins(6, 6, 6, 6);

@@ -234,6 +234,12 @@ void QtBeep::Beep() {
     QApplication::beep();
 }
 
+void QtBeep::Refuse(const std::string& why) {
+    Beep();
+    if (onRefused)
+        onRefused(QString::fromStdString(why));
+}
+
 QtScreenCursor::~QtScreenCursor() {
     SetDefault();
 }

@@ -1,5 +1,7 @@
 #include "qt/replacement_notice.h"
 
+#include "qt/accessibility.h"
+
 #include <QEvent>
 #include <QPlainTextEdit>
 
@@ -18,6 +20,9 @@ ReplacementNotice::ReplacementNotice(QPlainTextEdit* edit, int showMs)
     pal.setColor(QPalette::WindowText, Qt::black);
     setPalette(pal);
     setFrameStyle(QFrame::Box | QFrame::Plain);
+    // Announced by a screen reader as it appears.
+    InstallAccessibleFactory();
+    SetAccessibleRole(*this, QAccessible::Notification);
     hide();
     timer_.setSingleShot(true);
     timer_.setInterval(showMs);

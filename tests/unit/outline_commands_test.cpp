@@ -6,6 +6,7 @@
 
 #include "platform/errors.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -154,6 +155,9 @@ TEST_F(OutlineCommandsTest, AtTheHeadingLimitInsertAddAndSplitBeepAndChangeNothi
         EXPECT_EQ(Selected(), 1);
     }
     EXPECT_EQ(app.beep.beeps, 3);
+    // Each beep says why, for a user who cannot see what did not happen.
+    EXPECT_THAT(app.beep.reasons, ::testing::Each(::testing::HasSubstr("32767")));
+    EXPECT_EQ(app.beep.reasons.size(), 3u);
     EXPECT_TRUE(app.failures.shown.empty());
 
     // One below the limit the commands still work, up to it.
@@ -199,6 +203,7 @@ TEST_F(OutlineCommandsTest, DeleteOfTheOnlyHeadingBeeps) {
     app.TypeNote("text");
     app.Run(&TMain::mnDelClick);
     EXPECT_EQ(app.beep.beeps, 1);
+    EXPECT_THAT(app.beep.reasons, ::testing::ElementsAre(::testing::HasSubstr("削除できません")));
     EXPECT_EQ(main.Doc().olTree.ItemCount(), 1);
     EXPECT_EQ(app.note.Text(), "text");
     EXPECT_TRUE(app.note.Modified());
@@ -277,6 +282,7 @@ TEST_F(OutlineCommandsTest, LevelRightWithoutAPreviousSiblingBeepsAfterCommittin
         const int beeps = app.beep.beeps;
         app.Run(&TMain::mnLevelDownClick);
         EXPECT_EQ(app.beep.beeps, beeps + 1);
+        EXPECT_THAT(app.beep.reasons.back(), ::testing::HasSubstr("レベルを右へ移せません"));
         EXPECT_EQ(main.Doc().olTree.Items(item).Level(), item == 1 ? 1 : 2);
         EXPECT_EQ(main.Doc().olTree.ItemCount(), 4);
         EXPECT_EQ(app.StoredNote(item).front(),
