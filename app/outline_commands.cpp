@@ -5,6 +5,11 @@
 
 #include "app/main.h"
 #include "platform/errors.h"
+#include "platform/sjis.h"
+#include "platform/text_file.h"
+
+#include <algorithm>
+#include <string>
 
 namespace moriso {
 
@@ -244,7 +249,22 @@ void TMain::mnCopyClick() {
 
 void TMain::mnPasteClick() {
     EndTypingRun();
+    // A paste that would take the note past what the store can hold is taken
+    // back, and the editor is left as it was.
+    const std::string before = moNote.Text();
+    const int selStart = moNote.SelStart();
+    const int selLength = moNote.SelLength();
+    const bool modified = moNote.Modified();
     moNote.PasteFromClipboard();
+    try {
+        RefuseUnlessNoteFits(static_cast<long long>(sjis::StoredLineCount(moNote.Text())));
+    } catch (const ELimitError&) {
+        moNote.SetText(before);
+        moNote.SetSelStart(selStart);
+        moNote.SetSelLength(selLength);
+        moNote.SetModified(modified);
+        throw;
+    }
     EndTypingRun();
 }
 
@@ -270,19 +290,32 @@ void TMain::Split() {
     TOutlineNode* made = nullptr;
     bool splitCommitted = false;
 
+    // The text before the caret goes to the new heading above, the rest stays;
+    // the text itself is moved, so the clipboard keeps what the user put there.
+    const auto caret = static_cast<std::size_t>(std::max(selStartBefore, 0));
+    const std::string before = textBefore.substr(0, std::min(caret, textBefore.size()));
+    const std::string after = textBefore.substr(before.size());
+    // Both parts must fit the store beside the other notes; the heading split
+    // keeps its lines until the new heading's are stored.
+    RefuseUnlessNoteFits(static_cast<long long>(sjis::StoredLineCount(before)) +
+                         static_cast<long long>(sjis::StoredLineCount(after)));
+
     try {
         moNote.SetVisible(false);
-        const int caret = moNote.SelStart();
-        moNote.SetSelStart(0);
-        moNote.SetSelLength(caret);
-        moNote.CutToClipboard();
+        if (!before.empty()) {
+            moNote.SetText(after);
+            moNote.SetModified(true);
+        }
         WithTreeClickSuppressed([&] {
             made = &doc_.olTree.Items(doc_.olTree.Insert(doc_.olTree.SelectedItem(), ""));
             const bool willCommit = moNote.Modified();
             CommitNote(doc_.olTree.SelectedItem());
             splitCommitted = willCommit;
             moNote.Clear();
-            moNote.PasteFromClipboard();
+            if (!before.empty()) {
+                moNote.SetText(before);
+                moNote.SetModified(true);
+            }
             doc_.AttachNewRange(static_cast<std::int16_t>(doc_.olTree.SelectedItem() - 1));
             doc_.olTree.SetSelectedItem(doc_.olTree.SelectedItem() - 1);
             CommitNote(doc_.olTree.SelectedItem());
@@ -362,7 +395,14 @@ void TMain::AddText() {
     TStringList lines;
     const bool modifiedBefore = moNote.Modified();
     try {
-        lines.LoadFromFile(dlOpen.FileName());
+        const ConvertedText read = ReadTextFile(files, dlOpen.FileName(), lines);
+        // The note with the file added must fit the store: refused before the
+        // editor changes, so nothing is half added.
+        std::size_t added = 0;
+        for (const std::string& line : lines.Lines())
+            added += sjis::PieceCount(line);
+        RefuseUnlessNoteFits(static_cast<long long>(sjis::StoredLineCount(moNote.Text())) +
+                             static_cast<long long>(added));
         moNote.SetWordWrap(false);
         try {
             moNote.AddStrings(lines);
@@ -373,6 +413,9 @@ void TMain::AddText() {
             throw;
         }
         moNote.SetModified(true);
+        if (read.encoding != TextEncoding::ShiftJis)
+            moNote.Notify(std::string(EncodingName(read.encoding)) + " のファイルとして読み込みました");
+        moNote.ReportReplaced(read.replaced);
         CommitNote(doc_.olTree.SelectedItem());
         Record(NoteEdit::Between(selected, linesBefore, StoredAfterAdding(doc_, selected, linesBefore, lines),
                                  captionBefore, doc_.olTree.Items(selected).Text()));

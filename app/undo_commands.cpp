@@ -15,23 +15,6 @@
 
 namespace moriso {
 
-// The one place that says how the editor's text becomes note lines: CommitNote
-// stores these, and undo compares and keeps them.
-std::vector<std::string> TMain::EditorLines() const {
-    const int count = moNote.LinesCount();
-    std::vector<std::string> lines;
-    lines.reserve(static_cast<std::size_t>(std::max(count, 0)));
-    for (int j = 0; j < count; ++j)
-        lines.push_back(sjis::Storable(moNote.Line(j)));
-    return lines;
-}
-
-std::string TMain::PendingCaption() {
-    if (moNote.Modified())
-        return sjis::Storable(moNote.Line(0));
-    return doc_.olTree.Items(doc_.olTree.SelectedItem()).Text();
-}
-
 SubtreeCopy TMain::CopyAsSaved(std::int32_t index) {
     SubtreeCopy copy = doc_.CopySubtree(index);
     const std::int32_t selected = doc_.olTree.SelectedItem();

@@ -27,7 +27,10 @@ public:
     // The note editor's safe point (TMemo::OnIdle): the caret moved without
     // typing, or typing paused. It comes from the user, outside any other handler.
     void NoteIdle();
-    // A menu item or tool-bar button of that name was chosen.
+    // A menu item or tool-bar button of that name was chosen. Every command, and
+    // the close query, first commits what an input method is composing in the
+    // note editor (TMemo::CommitComposition): a tool-bar button takes no focus,
+    // so nothing else would.
     void Click(std::string_view source);
     // The window is about to close: runs the close query with CanClose true.
     // Closing is allowed when the query leaves CanClose true; a query that fails

@@ -9,6 +9,7 @@
 
 #include <charconv>
 #include <memory>
+#include <vector>
 
 namespace moriso::doc {
 
@@ -121,32 +122,46 @@ struct NodeDeleter {
 // The text a reader sees in the inlines under `node`: escapes and character
 // references resolved, emphasis without its marks, a code span in backticks, a
 // link or image as its text followed by its address in parentheses. Line breaks
-// become `lineBreak`.
+// become `lineBreak`. The tree is walked with cmark's iterator, not by
+// recursion, so that inlines nested as deep as the input likes cost no stack.
 void InlineText(cmark_node* node, std::string& out, const char* lineBreak) {
-    for (cmark_node* child = cmark_node_first_child(node); child; child = cmark_node_next(child)) {
-        switch (cmark_node_get_type(child)) {
+    const std::unique_ptr<cmark_iter, void (*)(cmark_iter*)> iter(cmark_iter_new(node),
+                                                                  cmark_iter_free);
+    // Where the text of each link or image being walked begins.
+    std::vector<std::size_t> linkStarts;
+    cmark_event_type event = CMARK_EVENT_NONE;
+    while ((event = cmark_iter_next(iter.get())) != CMARK_EVENT_DONE) {
+        cmark_node* current = cmark_iter_get_node(iter.get());
+        if (current == node)
+            continue;
+        const cmark_node_type type = cmark_node_get_type(current);
+        if (type == CMARK_NODE_LINK || type == CMARK_NODE_IMAGE) {
+            if (event == CMARK_EVENT_ENTER) {
+                linkStarts.push_back(out.size());
+            } else {
+                const std::size_t before = linkStarts.back();
+                linkStarts.pop_back();
+                const std::string url = cmark_node_get_url(current);
+                if (!url.empty() && out.compare(before, std::string::npos, url) != 0)
+                    out.append(" (").append(url).append(")");
+            }
+            continue;
+        }
+        if (event != CMARK_EVENT_ENTER)
+            continue;
+        switch (type) {
         case CMARK_NODE_TEXT:
         case CMARK_NODE_HTML_INLINE:
-            out += cmark_node_get_literal(child);
+            out += cmark_node_get_literal(current);
             break;
         case CMARK_NODE_CODE:
-            out.append("`").append(cmark_node_get_literal(child)).append("`");
+            out.append("`").append(cmark_node_get_literal(current)).append("`");
             break;
         case CMARK_NODE_SOFTBREAK:
         case CMARK_NODE_LINEBREAK:
             out += lineBreak;
             break;
-        case CMARK_NODE_LINK:
-        case CMARK_NODE_IMAGE: {
-            const std::size_t before = out.size();
-            InlineText(child, out, lineBreak);
-            const std::string url = cmark_node_get_url(child);
-            if (!url.empty() && out.compare(before, std::string::npos, url) != 0)
-                out.append(" (").append(url).append(")");
-            break;
-        }
         default:
-            InlineText(child, out, lineBreak);
             break;
         }
     }
@@ -173,14 +188,17 @@ int LevelMarker(cmark_node* node) {
     return level;
 }
 
+// The line breaks among the inlines under `node`, walked as InlineText walks them.
 int BreakCount(cmark_node* node) {
+    const std::unique_ptr<cmark_iter, void (*)(cmark_iter*)> iter(cmark_iter_new(node),
+                                                                  cmark_iter_free);
     int breaks = 0;
-    for (cmark_node* child = cmark_node_first_child(node); child; child = cmark_node_next(child)) {
-        const cmark_node_type type = cmark_node_get_type(child);
-        if (type == CMARK_NODE_SOFTBREAK || type == CMARK_NODE_LINEBREAK)
+    cmark_event_type event = CMARK_EVENT_NONE;
+    while ((event = cmark_iter_next(iter.get())) != CMARK_EVENT_DONE) {
+        const cmark_node_type type = cmark_node_get_type(cmark_iter_get_node(iter.get()));
+        if (event == CMARK_EVENT_ENTER &&
+            (type == CMARK_NODE_SOFTBREAK || type == CMARK_NODE_LINEBREAK))
             ++breaks;
-        else
-            breaks += BreakCount(child);
     }
     return breaks;
 }

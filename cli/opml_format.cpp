@@ -8,11 +8,104 @@
 
 #include <pugixml.hpp>
 
+#include <charconv>
+#include <cstdint>
 #include <sstream>
 
 namespace moriso::doc {
 
 namespace {
+
+void AppendUtf8(std::uint32_t code, std::string& out) {
+    if (code < 0x80) {
+        out += static_cast<char>(code);
+    } else if (code < 0x800) {
+        out += static_cast<char>(0xC0 | code >> 6);
+        out += static_cast<char>(0x80 | (code & 0x3F));
+    } else if (code < 0x10000) {
+        out += static_cast<char>(0xE0 | code >> 12);
+        out += static_cast<char>(0x80 | (code >> 6 & 0x3F));
+        out += static_cast<char>(0x80 | (code & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | code >> 18);
+        out += static_cast<char>(0x80 | (code >> 12 & 0x3F));
+        out += static_cast<char>(0x80 | (code >> 6 & 0x3F));
+        out += static_cast<char>(0x80 | (code & 0x3F));
+    }
+}
+
+constexpr std::uint32_t Replacement = 0xFFFD;
+
+// An attribute's value with its references resolved. The parser leaves them to
+// us, because it resolves &#0; to a NUL that ends its value there: here it is a
+// NUL byte, which the import reports and replaces, and a reference to a
+// surrogate or past U+10FFFF is U+FFFD, which it reports too.
+std::string DecodeReferences(std::string_view raw) {
+    static constexpr std::pair<std::string_view, char> Named[] = {
+        {"lt", '<'}, {"gt", '>'}, {"amp", '&'}, {"quot", '"'}, {"apos", '\''}};
+    std::string out;
+    out.reserve(raw.size());
+    for (std::size_t i = 0; i < raw.size(); ++i) {
+        const std::size_t semicolon = raw[i] == '&' ? raw.find(';', i) : std::string_view::npos;
+        if (semicolon == std::string_view::npos || semicolon - i > 12) {
+            out += raw[i];
+            continue;
+        }
+        const std::string_view name = raw.substr(i + 1, semicolon - i - 1);
+        bool known = false;
+        for (const auto& [entity, c] : Named)
+            if (name == entity) {
+                out += c;
+                known = true;
+            }
+        if (!known && name.size() > 1 && name[0] == '#') {
+            const bool hex = name[1] == 'x' || name[1] == 'X';
+            const std::string_view digits = name.substr(hex ? 2 : 1);
+            std::uint32_t code = 0;
+            const auto [end, error] =
+                std::from_chars(digits.data(), digits.data() + digits.size(), code, hex ? 16 : 10);
+            if (!digits.empty() && end == digits.data() + digits.size()) {
+                known = true;
+                if (error != std::errc() || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
+                    code = Replacement;
+                AppendUtf8(code, out);
+            }
+        }
+        if (known)
+            i = semicolon;
+        else
+            out += raw[i];
+    }
+    return out;
+}
+
+// UTF-8 for UTF-16 `text` (after its byte-order mark): an unpaired surrogate
+// becomes U+FFFD, which the import then reports, where the parser's own
+// conversion would drop it without a word.
+std::string FromUtf16(std::string_view text, bool bigEndian) {
+    std::string out;
+    out.reserve(text.size());
+    const auto unit = [&](std::size_t i) {
+        const auto a = static_cast<unsigned char>(text[i]);
+        const auto b = static_cast<unsigned char>(text[i + 1]);
+        return static_cast<std::uint32_t>(bigEndian ? a << 8 | b : b << 8 | a);
+    };
+    for (std::size_t i = 0; i + 1 < text.size(); i += 2) {
+        const std::uint32_t u = unit(i);
+        if (u >= 0xD800 && u <= 0xDBFF && i + 3 < text.size()) {
+            const std::uint32_t low = unit(i + 2);
+            if (low >= 0xDC00 && low <= 0xDFFF) {
+                AppendUtf8(0x10000 + ((u - 0xD800) << 10) + (low - 0xDC00), out);
+                i += 2;
+                continue;
+            }
+        }
+        AppendUtf8(u >= 0xD800 && u <= 0xDFFF ? Replacement : u, out);
+    }
+    if (text.size() % 2 != 0)
+        AppendUtf8(Replacement, out);
+    return out;
+}
 
 // A heading's caption and note from an <outline>'s "text" and "_note". The
 // caption is the text; the note:
@@ -27,10 +120,10 @@ namespace {
 SourceHeading FromOutline(const pugi::xml_node& node, int level) {
     SourceHeading heading;
     heading.level = level;
-    const std::string text = node.attribute("text").value();
+    const std::string text = DecodeReferences(node.attribute("text").value());
     heading.caption.text = text;
     const pugi::xml_attribute noteAttribute = node.attribute("_note");
-    const std::string note = noteAttribute.value();
+    const std::string note = DecodeReferences(noteAttribute.value());
     if (note.empty()) {
         if (text != " " && (!text.empty() || noteAttribute))
             heading.note.push_back({text});
@@ -165,22 +258,38 @@ std::string OpmlExchange::Write(const DocOutline& outline, std::vector<Notice>& 
 }
 
 std::vector<SourceHeading> OpmlExchange::Read(std::string_view text) const {
-    // The parser reads UTF-8 and UTF-16 by their byte-order marks and Latin-1 by
-    // its declaration; Japanese outliners also wrote Shift_JIS, which it does
-    // not know, so such a file is read again after converting it.
+    // UTF-16 is converted here (see FromUtf16); the parser reads UTF-8 and
+    // Latin-1 by its declaration. Japanese outliners also wrote Shift_JIS, which
+    // it does not know, so such a file is read again after converting it.
+    std::string converted;
+    const auto starts = [&](std::string_view prefix) {
+        return text.substr(0, prefix.size()) == prefix;
+    };
+    if (starts("\xFF\xFE") || starts("\xFE\xFF")) {
+        converted = FromUtf16(text.substr(2), text[0] == '\xFE');
+    } else if (starts(std::string_view("<\0?\0", 4)) || starts(std::string_view("\0<\0?", 4))) {
+        converted = FromUtf16(text, text[0] == '\0');
+    }
+    if (!converted.empty())
+        text = converted;
+    // No XML holds a NUL; the parser would take one for the end of the file.
+    if (const std::size_t nul = text.find('\0'); nul != std::string_view::npos)
+        throw ImportError("malformed XML: a NUL byte at " +
+                          Position(text, static_cast<std::ptrdiff_t>(nul)));
+    constexpr unsigned options = pugi::parse_default & ~pugi::parse_escapes;
     pugi::xml_document document;
     pugi::xml_parse_result parsed =
-        document.load_buffer(text.data(), text.size(),
-                             pugi::parse_default | pugi::parse_declaration, pugi::encoding_auto);
-    std::string converted;
+        document.load_buffer(text.data(), text.size(), options | pugi::parse_declaration,
+                             converted.empty() ? pugi::encoding_auto : pugi::encoding_utf8);
     if (parsed && IsShiftJisName(document.child("xml").attribute("encoding").value())) {
         converted = cp932::ToUtf8(text);
-        parsed = document.load_buffer(converted.data(), converted.size(), pugi::parse_default,
-                                      pugi::encoding_utf8);
+        text = converted;
+        parsed =
+            document.load_buffer(converted.data(), converted.size(), options, pugi::encoding_utf8);
     }
     if (!parsed)
         throw ImportError("malformed XML: " + std::string(parsed.description()) + " at " +
-                          Position(converted.empty() ? text : converted, parsed.offset));
+                          Position(text, parsed.offset));
     const pugi::xml_node opml = document.document_element();
     if (std::string_view(opml.name()) != "opml")
         throw ImportError("not OPML: the document element is <" + std::string(opml.name()) +

@@ -56,6 +56,9 @@ public:
     int Chown(const std::string&, unsigned, unsigned) override { return -EROFS; }
     int SyncFolder(const std::string&) override { return 0; }
     int CheckWritable(const std::string&) override { return -EROFS; }
+    int CheckRename(const std::string&, const std::string&) override { return -EROFS; }
+    int OpenLockFile(const std::string&) override { return -EROFS; }
+    int TryLock(int, bool) override { return 0; }
     long long FileSize(int fd) override {
         return static_cast<long long>(open_.at(static_cast<std::size_t>(fd)).data->size());
     }

@@ -24,8 +24,8 @@ public:
     // Lines.Count: the number of hard lines; a line break at the very end of the
     // text starts no further line ("" -> 0, "ab" -> 1, "ab\r\n" -> 1, "ab\r\n\r\n" -> 2).
     virtual int LinesCount() const = 0;
-    // Lines[index]: that line without its break, cut to 255 bytes (never half a
-    // double-byte character); "" for an index with no line.
+    // Lines[index]: that line without its break, whole however long it is (the
+    // document splits a long line when it stores it); "" for an index with no line.
     virtual std::string Line(int index) const = 0;
     // Lines := list: the text becomes the list's lines, each followed by CR LF; an
     // empty list leaves the text empty. Clears the modified mark, caret to the start.
@@ -69,7 +69,9 @@ public:
 
     // Clipboard operations at the selection. Cut and paste change the text as
     // typing does and set the modified mark; with nothing selected cut and copy
-    // change nothing; paste with no text on the clipboard changes nothing.
+    // change nothing; paste with no text on the clipboard changes nothing, and a
+    // paste that would give the text more than MaxLines line breaks raises
+    // EOutOfResources and changes nothing either.
     virtual void CutToClipboard() = 0;
     virtual void CopyToClipboard() = 0;
     virtual void PasteFromClipboard() = 0;
@@ -77,6 +79,20 @@ public:
     virtual bool Visible() const = 0;
     virtual void SetVisible(bool visible) = 0;
 
+    // Text an input method is still composing (shown, underlined, but not yet in
+    // the text) becomes text at the caret, as if the user had confirmed it; sets
+    // the modified mark when it adds anything. Nothing when nothing is composed.
+    // Every command runs this first, so that no word is left behind in the note
+    // it was typed in.
+    virtual void CommitComposition() = 0;
+
+    // Tells the user something about the text that entered the note (UTF-8): a
+    // long line split, the encoding a file was read in. The notice keeps every
+    // message given until the user dismisses it or types on.
+    virtual void Notify(const std::string& message) = 0;
+    // Names characters (UTF-8, each once) that entered the note and are stored
+    // as another character or "?", in the same notice.
+    virtual void ReportReplaced(const std::string& characters) = 0;
     // Grows with every change of the text, whoever makes it.
     virtual std::uint64_t EditCount() const = 0;
     // Fires when the user moves the caret or the selection without changing the

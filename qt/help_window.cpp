@@ -3,16 +3,21 @@
 #include "qt/accessibility.h"
 #include "qt/child.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollBar>
 #include <QShortcut>
 #include <QStringDecoder>
 #include <QTextBrowser>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace moriso {
 
@@ -142,6 +147,39 @@ void HelpWindow::ShowProblem(const QString& title, const QString& detailHtml) {
     browser_->setHtml(QStringLiteral("<h2>%1</h2>%2").arg(title.toHtmlEscaped(), detailHtml));
 }
 
+namespace {
+// The title bar, menu bar and tool bar of the main window, with room to spare.
+constexpr int MainBarsHeight = 100;
+} // namespace
+
+void HelpWindow::PlaceBeside(const QWidget& main) {
+    const QScreen* screen = main.screen();
+    if (!screen)
+        return;
+    const QRect area = screen->availableGeometry();
+    const QRect beside = main.frameGeometry();
+    const QSize size = frameGeometry().size().expandedTo(this->size());
+    QPoint at(beside.right() + 1, beside.top());
+    if (at.x() + size.width() > area.right() + 1)
+        at.setX(beside.left() - size.width());
+    if (at.x() < area.left()) {
+        // No room on either side: over the main window, but below its menus and
+        // tool bar, so that they stay usable.
+        at = QPoint(area.right() + 1 - size.width(), beside.top() + MainBarsHeight);
+    }
+    at.setX(std::max(area.left(), at.x()));
+    at.setY(std::clamp(at.y(), area.top(), std::max(area.top(), area.bottom() + 1 - size.height())));
+    move(at);
+}
+
+void HelpWindow::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
 QtHelp::QtHelp(std::optional<QStringList> folders) : folders_(std::move(folders)) {}
 
 QtHelp::~QtHelp() = default;
@@ -161,6 +199,14 @@ bool QtHelp::HelpCommand(std::uint16_t command, std::uint32_t) {
     if (!window_)
         window_ = std::make_unique<HelpWindow>();
     window_->ShowContents(QString::fromStdString(file_), *folders_);
+    // The first showing stands beside the window that asked for help, never
+    // over its menus; later ones keep the place the user left it in.
+    if (!placed_) {
+        if (const QWidget* main = QApplication::activeWindow(); main && main != window_.get()) {
+            window_->PlaceBeside(*main);
+            placed_ = true;
+        }
+    }
     window_->show();
     window_->raise();
     window_->activateWindow();

@@ -60,6 +60,7 @@ public:
     QtMemo& Note() const { return *note_; }
     QPlainTextEdit& NoteEdit() const { return *noteEdit_; }
     QPlainTextEdit& PathEdit() const { return *pathEdit_; }
+    IPathField& PathField() const { return *path_; }
     OutlineView& Tree() const { return *tree_; }
     BevelPanel& SpeedPanel() const { return *pnSpeed_; }
     BevelPanel& OutlinePanel() const { return *pnOutline_; }

@@ -5,6 +5,7 @@
 #include "support/memory_app.h"
 
 #include "platform/errors.h"
+#include "platform/sjis.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -506,6 +507,9 @@ struct SplitCase {
 };
 
 TEST_F(OutlineCommandsTest, SplitMovesTheTextBeforeTheCaretIntoANewHeadingAbove) {
+    // The text itself moves: whatever the clipboard held stays there, and with
+    // nothing before the caret the new heading gets an empty note, never the
+    // clipboard's text.
     const std::vector<SplitCase> cases = {
         {"caret inside the second line",
          "line1\r\nline2\r\nline3",
@@ -517,7 +521,7 @@ TEST_F(OutlineCommandsTest, SplitMovesTheTextBeforeTheCaretIntoANewHeadingAbove)
          {"line1", "li"},
          {"ne2", "line3"},
          "ne2",
-         "line1\r\nli"},
+         "old"},
         {"caret at the end",
          "one\r\ntwo",
          8,
@@ -528,18 +532,18 @@ TEST_F(OutlineCommandsTest, SplitMovesTheTextBeforeTheCaretIntoANewHeadingAbove)
          {"one", "two"},
          {},
          "",
-         "one\r\ntwo"},
-        {"caret at the start",
+         std::nullopt},
+        {"caret at the start, a password on the clipboard",
          "keep me",
          0,
          0,
-         "clip\r\nboard",
-         "clip\r\nboard",
-         "clip",
-         {"clip", "board"},
+         "secret\r\ntoken",
+         "",
+         "",
+         {},
          {"keep me"},
          "keep me",
-         "clip\r\nboard"},
+         "secret\r\ntoken"},
         {"caret at the start, empty clipboard",
          "keep me",
          0,
@@ -556,13 +560,24 @@ TEST_F(OutlineCommandsTest, SplitMovesTheTextBeforeTheCaretIntoANewHeadingAbove)
          0,
          3,
          "clip",
-         "clip",
-         "clip",
-         {"clip"},
+         "",
+         "",
+         {},
          {"abcdef"},
          "abcdef",
          "clip"},
-        {"a selection inside", "abcdef", 2, 3, "clip", "ab", "ab", {"ab"}, {"cdef"}, "cdef", "ab"},
+        {"a selection inside", "abcdef", 2, 3, "clip", "ab", "ab", {"ab"}, {"cdef"}, "cdef", "clip"},
+        {"a double-byte character and a long line before the caret",
+         std::string(300, 'a') + "\x83\x5C" + "rest",
+         302,
+         0,
+         "clip",
+         std::string(300, 'a') + "\x83\x5C",
+         std::string(255, 'a'),
+         {std::string(255, 'a'), std::string(45, 'a') + "\x83\x5C"},
+         {"rest"},
+         "rest",
+         "clip"},
     };
     for (const SplitCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -644,7 +659,7 @@ TEST_F(OutlineCommandsTest, AFailedSplitPutsTheSplitHeadingsNoteBackInTheEditor)
         app.failures.shown.clear();
 
         app.Run(&TMain::mnSplitClick);
-        EXPECT_EQ(app.failures.shown, std::vector<std::string>{Shown(msg::ListIndex)});
+        EXPECT_EQ(app.failures.shown, std::vector<std::string>{Shown(msg::DocumentLinesFull)});
         EXPECT_EQ(app.Outline(), "big 0@1 split@1 after@1");
         EXPECT_EQ(Selected(), 2);
         EXPECT_EQ(app.note.Text(), note) << "no text lost";
@@ -732,7 +747,7 @@ TEST_F(AddTextTest, TheFilesLinesFollowTheNotesLastLineAndAreCommitted) {
         {"",
          std::string(300, 'z') + "\r\nab\x1a"
                                  "cd\r\nef",
-         std::string(255, 'z') + "\r\nab\r\n", std::string(255, 'z')},
+         std::string(300, 'z') + "\r\nab\r\n", std::string(255, 'z')},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(c.note + "|" + c.file.substr(0, 30)));
@@ -749,7 +764,8 @@ TEST_F(AddTextTest, TheFilesLinesFollowTheNotesLastLineAndAreCommitted) {
         EXPECT_TRUE(app.note.Focused());
         EXPECT_EQ(app.Caption(1), c.caption);
         EXPECT_EQ(app.Range(1).Start, storeBefore) << "committed as a fresh copy";
-        EXPECT_EQ(app.Range(1).Count, app.note.LinesCount());
+        EXPECT_EQ(app.Range(1).Count,
+                  static_cast<int>(sjis::StoredLineCount(app.note.Text())));
         EXPECT_EQ(main.DocModified(), 1);
     }
 }
@@ -792,16 +808,16 @@ TEST_F(AddTextTest, AFileThatCannotBeReadLeavesTheNoteAsItWas) {
     }
 }
 
-TEST_F(AddTextTest, AFullEditorKeepsTheLinesItTookAsPendingEdits) {
+TEST_F(AddTextTest, AFileTheDocumentCannotHoldIsRefusedBeforeTheNoteChanges) {
     const int room = 3;
-    app.TypeNote(NumberedText(TMemo::MaxLines - room, "typed"));
+    const std::string typed = NumberedText(TMemo::MaxLines - room, "typed");
+    app.TypeNote(typed);
     app.focus.SetFocus(MemoryFocus::Control::Path);
     AddText(File("more.txt", NumberedText(10, "file")));
-    EXPECT_EQ(app.failures.shown, std::vector<std::string>{Shown(msg::CannotInsertLine)});
-    EXPECT_EQ(app.note.LinesCount(), TMemo::MaxLines);
-    EXPECT_EQ(app.note.Line(TMemo::MaxLines - 1), "file 2");
+    EXPECT_EQ(app.failures.shown, std::vector<std::string>{Shown(msg::DocumentLinesFull)});
+    EXPECT_EQ(app.note.Text(), typed) << "the pending text stays, nothing half added";
     EXPECT_TRUE(app.note.Modified());
-    EXPECT_FALSE(app.note.WordWrap()) << "until the next commit or ShowNote";
+    EXPECT_TRUE(app.note.WordWrap());
     EXPECT_EQ(main.Doc().NoteStore->Count(), 0) << "nothing committed";
     EXPECT_TRUE(app.note.Focused());
 }

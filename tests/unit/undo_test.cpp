@@ -23,12 +23,13 @@ std::string Lines(int count, const std::string& stem) {
 
 TEST(UndoTest, AStepPastTheStoresLimitIsRefusedWithAMessageAndChangesNothing) {
     MemoryApp app;
-    // More lines than the store holds can be pasted; they can never be stored.
-    app.clipboard.SetText(Lines(TStringList::MaxCount + 10, "l"));
-    app.Run(&TMain::mnPasteClick);
+    // A paste past the store is refused, but a drop or an input method can still
+    // put more lines into the note than the store holds: they can never be stored.
+    app.TypeNote(Lines(TStringList::MaxCount + 10, "l"));
+    app.note.Pause();
     ASSERT_EQ(app.note.LinesCount(), TStringList::MaxCount + 10);
 
-    // Undo takes the pasted text back from the editor, with no commit first.
+    // Undo takes the text back from the editor, with no commit first.
     app.Run(&TMain::mnUndoClick);
     EXPECT_TRUE(app.failures.shown.empty());
     EXPECT_EQ(app.note.Text(), "");
