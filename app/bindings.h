@@ -78,7 +78,11 @@ constexpr bool ShapeFits(const Binding& binding) {
     case Event::Enter:
     case Event::Selecting:
     case Event::Idle:
+    case Event::KeyMove:
+    case Event::Leave:
         return std::holds_alternative<Command>(binding.handler);
+    case Event::Drop:
+        return std::holds_alternative<HeadingDrop>(binding.handler);
     case Event::CloseQuery:
         return std::holds_alternative<CloseQuery>(binding.handler);
     case Event::MouseDown:

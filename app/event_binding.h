@@ -3,12 +3,14 @@
 // window or of the About box, and the handler it reaches. Each entry's shape is
 // its handler's own signature.
 
+#include <cstdint>
 #include <variant>
 
 namespace moriso {
 
 class TMain;
 class TAboutBox;
+enum class DropZone : int; // document/outline.h
 
 namespace bindings {
 
@@ -25,8 +27,11 @@ using PointerMove = void (TMain::*)(int x); // a move over pnOutline, X as above
 using AboutCommand = void (TAboutBox::*)(); // the About box's button
 // A row of a list chosen, 0 for the first: the shape of a move, one int.
 using RowEvent = PointerMove;
+// A heading dropped on a third of another heading's row.
+using HeadingDrop = void (TMain::*)(std::int32_t heading, std::int32_t target, DropZone zone);
 
-using Handler = std::variant<Command, CloseQuery, PointerButtonEvent, PointerMove, AboutCommand>;
+using Handler =
+    std::variant<Command, CloseQuery, PointerButtonEvent, PointerMove, AboutCommand, HeadingDrop>;
 
 enum class Event {
     Create,
@@ -38,9 +43,12 @@ enum class Event {
     MouseDown,
     MouseMove,
     MouseUp,
-    Change, // a field's text or option changed; for pnFind, the document it searches
-    Select, // a row of a list clicked or stepped to
-    Idle    // the note editor's safe point (TMemo::OnIdle)
+    Change,  // a field's text or option changed; for pnFind, the document it searches
+    Select,  // a row of a list clicked or stepped to
+    Idle,    // the note editor's safe point (TMemo::OnIdle)
+    KeyMove, // the outline's keyboard move of the selection
+    Leave,   // the outline hands the keyboard to the note
+    Drop     // a heading dropped in the outline
 };
 
 struct Binding {

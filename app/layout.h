@@ -68,7 +68,7 @@ struct Menu {
     int count;
 };
 
-inline constexpr std::array<MenuItem, 28> MenuItems{{
+inline constexpr std::array<MenuItem, 31> MenuItems{{
     {"mnNew", "新規作成(&N)", "Ctrl+N"},
     {"mnOpen", "開く(&O)", "Ctrl+O"},
     {"mnSave", "上書き保存(&S)", "Ctrl+S"},
@@ -80,20 +80,23 @@ inline constexpr std::array<MenuItem, 28> MenuItems{{
     {"mnUndo", "元に戻す(&U)", "Ctrl+Z"},
     {"mnRedo", "やり直し(&R)", "Ctrl+Y", "Ctrl+Shift+Z"},
     {"mnKey6", "-", ""},
-    {"mnInsNode", "上に挿入(&I)", ""},
-    {"mnAddNode", "末尾に追加(&A)", ""},
+    {"mnInsNode", "上に挿入(&I)", "Ctrl+Shift+I"},
+    {"mnAddNode", "末尾に追加(&A)", "Ctrl+Shift+E"},
     {"mnDel", "削除(&D)", "Ctrl+Del"},
     {"mnKey3", "-", ""},
     {"mnCut", "切り取り(&T)", "Ctrl+X"},
     {"mnCopy", "コピー(&C)", "Ctrl+C"},
     {"mnPaste", "貼り付け(&P)", "Ctrl+V"},
     {"mnKey4", "-", ""},
-    {"mnSplit", "分割(&S)", ""},
+    {"mnSplit", "分割(&S)", "Ctrl+Shift+Return"},
     {"mnKey5", "-", ""},
     {"mnFind", "検索(&F)", "Ctrl+F"},
     {"mnFindNext", "次を検索(&N)", "F3"},
     {"mnFindPrev", "前を検索", "Shift+F3"},
-    {"mnLevelDown", "レベルを右へ(&R)", ""},
+    {"mnLevelDown", "レベルを右へ(&R)", "Alt+Shift+Right"},
+    {"mnLevelUp", "レベルを左へ(&L)", "Alt+Shift+Left"},
+    {"mnMoveUp", "上へ移動(&U)", "Alt+Shift+Up"},
+    {"mnMoveDown", "下へ移動(&D)", "Alt+Shift+Down"},
     // The pane splitter for the keyboard: the arrow keys move the pane edge.
     {"mnPaneEdge", "区切りの移動(&M)", ""},
     {"KH1", "ヘルプ(&H)", ""},
@@ -103,8 +106,8 @@ inline constexpr std::array<MenuItem, 28> MenuItems{{
 inline constexpr std::array<Menu, 4> Menus{{
     {"mmFile", "ファイル(&F)", 0, 8},
     {"mmEdit", "編集(&E)", 8, 16},
-    {"mmShow", "表示(&V)", 24, 2},
-    {"mmHelp", "ヘルプ(&H)", 26, 2},
+    {"mmShow", "表示(&V)", 24, 5},
+    {"mmHelp", "ヘルプ(&H)", 29, 2},
 }};
 
 } // namespace moriso::layout

@@ -133,6 +133,9 @@ public:
     void ShowNote();
     void olTreeEnter();
     void olTreeClick();
+    // A keyboard move of the selection: shows the note and leaves the focus in the
+    // outline, so that the keyboard can go on browsing.
+    void olTreeKeyMove();
     // What an input method is still composing in moNote goes into the note it
     // was typed in (TMemo::CommitComposition); every command runs this first.
     void CommitComposition();
@@ -142,6 +145,16 @@ public:
     void mnAddNodeClick();
     void mnDelClick();
     void mnLevelDownClick();
+    // Level left, Move up and Move down: the selected heading with its subtree
+    // becomes its parent's next sibling, or changes places with its previous or
+    // next sibling. Refused with a beep at the top level, without such a sibling.
+    void mnLevelUpClick();
+    void mnMoveUpClick();
+    void mnMoveDownClick();
+    // Heading `heading` dropped on `zone` of heading `target` (see
+    // TOutline::DropPlace): a refused drop, and one that would leave the heading
+    // where it is, change nothing.
+    void olTreeDrop(std::int32_t heading, std::int32_t target, DropZone zone);
     void mnCutClick();
     void mnCopyClick();
     void mnPasteClick();
@@ -289,6 +302,10 @@ private:
     void Remember(const std::string& basePath);
     void KeepView();
     void ApplyView(const std::vector<std::int32_t>& expanded, std::int32_t selected);
+    // Moves heading `index` with its subtree to `place` as one undo step, after
+    // committing the editor; afterwards it is selected and shown (its new parent
+    // expanded), its note is in the editor and the editor has the focus.
+    void MoveHeading(std::int32_t index, OutlinePlace place);
     void Split();
     void AddText();
     // The note store's steps (note_store).

@@ -203,4 +203,10 @@ void TMain::olTreeClick() {
     moNote.SetFocus();
 }
 
+void TMain::olTreeKeyMove() {
+    if (suppressTreeClick_ != 0)
+        return;
+    ShowNote();
+}
+
 } // namespace moriso

@@ -21,6 +21,9 @@ constexpr const char* RefusedFull = "見出しは 32767 個までのため、こ
 constexpr const char* RefusedLastHeading =
     "文書には見出しが一つは要るため、この見出しは削除できません";
 constexpr const char* RefusedLevel = "上に同じレベルの見出しがないため、レベルを右へ移せません";
+constexpr const char* RefusedLevelLeft = "いちばん上のレベルの見出しは、レベルを左へ移せません";
+constexpr const char* RefusedMoveUp = "上に同じレベルの見出しがないため、上へ移動できません";
+constexpr const char* RefusedMoveDown = "下に同じレベルの見出しがないため、下へ移動できません";
 constexpr const char* AddTextFilter = "すべてのファイル(*.*)|*.*";
 
 bool IsOnlyTopLevelHeading(TOutlineNode& node) {
@@ -132,34 +135,102 @@ void TMain::mnDelClick() {
     });
 }
 
+void TMain::MoveHeading(std::int32_t index, OutlinePlace place) {
+    TOutline& tree = doc_.olTree;
+    TOutlineNode& node = tree.Items(index);
+    TOutlineNode* from = node.Parent();
+    const std::int32_t count = tree.SubtreeCount(index);
+    TOutlineNode* to =
+        place.parent == 0 ? nullptr : &tree.Items(place.parent > index ? place.parent + count
+                                                                       : place.parent);
+    SubtreeMove move;
+    move.itemBefore = index;
+    const OutlinePlace before = tree.PlaceOf(index);
+    move.fromParent = before.parent;
+    move.fromPosition = before.position;
+    move.toParent = place.parent;
+    move.toPosition = place.position;
+    for (TOutlineNode* parent : {from, to})
+        if (parent)
+            move.marksBefore.emplace_back(parent->Index(), parent->Expanded());
+    move.itemAfter = tree.MoveSubtree(index, place.parent, place.position);
+    if (to)
+        to->Expand();
+    for (TOutlineNode* parent : {from, to})
+        if (parent)
+            move.marksAfter.emplace_back(parent->Index(), parent->Expanded());
+    Record(std::make_unique<MoveEdit>(std::move(move)));
+    MarkModified();
+    WithTreeClickSuppressed([&] { tree.SetSelectedItem(node.Index()); });
+    ShowNote();
+    FocusNote();
+}
+
 void TMain::mnLevelDownClick() {
     RunStep([this] {
-        CommitNote(doc_.olTree.SelectedItem());
-        try {
-            TOutlineNode& node = doc_.olTree.Items(doc_.olTree.SelectedItem());
-            TOutlineNode* parent = node.Parent();
-            const std::size_t position = node.Position();
-            const bool expanded = node.Expanded();
-            node.ChangeLevelBy(1);
-            // Too deep a new parent leaves the heading where it was.
-            if (TOutlineNode* newParent = node.Parent(); newParent && newParent != parent) {
-                // In pre-order the heading keeps its number, and so do both parents.
-                SubtreeMove move;
-                move.itemBefore = move.itemAfter = node.Index();
-                move.fromParent = parent ? parent->Index() : 0;
-                move.fromPosition = position;
-                move.toParent = newParent->Index();
-                move.toPosition = node.Position();
-                move.marksBefore = {{move.toParent, newParent->Expanded()},
-                                    {move.itemBefore, expanded}};
-                move.marksAfter = {{move.itemAfter, node.Expanded()}};
-                Record(std::make_unique<MoveEdit>(std::move(move)));
-            }
-            MarkModified();
-            ShowNote();
-        } catch (const EOutlineError&) {
+        const std::int32_t selected = doc_.olTree.SelectedItem();
+        CommitNote(selected);
+        TOutlineNode* parent = doc_.olTree.Items(selected).PreviousSibling();
+        if (!parent) {
             beep.Refuse(RefusedLevel);
+            return;
         }
+        const std::int32_t parentIndex = parent->Index();
+        if (!doc_.olTree.MayHoldChildren(parentIndex)) {
+            failures.ShowFailure(msg::OutlineTooDeep);
+            return;
+        }
+        MoveHeading(selected, {parentIndex, static_cast<std::size_t>(parent->ChildCount())});
+    });
+}
+
+void TMain::mnLevelUpClick() {
+    RunStep([this] {
+        const std::int32_t selected = doc_.olTree.SelectedItem();
+        CommitNote(selected);
+        TOutlineNode* parent = doc_.olTree.Items(selected).Parent();
+        if (!parent) {
+            beep.Refuse(RefusedLevelLeft);
+            return;
+        }
+        const OutlinePlace above = doc_.olTree.PlaceOf(parent->Index());
+        MoveHeading(selected, {above.parent, above.position + 1});
+    });
+}
+
+void TMain::mnMoveUpClick() {
+    RunStep([this] {
+        const std::int32_t selected = doc_.olTree.SelectedItem();
+        CommitNote(selected);
+        const OutlinePlace place = doc_.olTree.PlaceOf(selected);
+        if (place.position == 0) {
+            beep.Refuse(RefusedMoveUp);
+            return;
+        }
+        MoveHeading(selected, {place.parent, place.position - 1});
+    });
+}
+
+void TMain::mnMoveDownClick() {
+    RunStep([this] {
+        const std::int32_t selected = doc_.olTree.SelectedItem();
+        CommitNote(selected);
+        if (doc_.olTree.Items(selected).IsLastChild()) {
+            beep.Refuse(RefusedMoveDown);
+            return;
+        }
+        const OutlinePlace place = doc_.olTree.PlaceOf(selected);
+        MoveHeading(selected, {place.parent, place.position + 1});
+    });
+}
+
+void TMain::olTreeDrop(std::int32_t heading, std::int32_t target, DropZone zone) {
+    const std::optional<OutlinePlace> place = doc_.olTree.DropPlace(heading, target, zone);
+    if (!place || *place == doc_.olTree.PlaceOf(heading))
+        return;
+    RunStep([this, heading, &place] {
+        CommitNote(doc_.olTree.SelectedItem());
+        MoveHeading(heading, *place);
     });
 }
 

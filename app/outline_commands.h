@@ -8,7 +8,7 @@
 
 namespace moriso::bindings {
 
-inline constexpr std::array<Binding, 16> OutlineCommandBindings{{
+inline constexpr std::array<Binding, 20> OutlineCommandBindings{{
     {"mnAdd", Event::Click, &TMain::mnAddClick},
     {"mnInsNode", Event::Click, &TMain::mnInsNodeClick},
     {"mnAddNode", Event::Click, &TMain::mnAddNodeClick},
@@ -18,6 +18,10 @@ inline constexpr std::array<Binding, 16> OutlineCommandBindings{{
     {"mnPaste", Event::Click, &TMain::mnPasteClick},
     {"mnSplit", Event::Click, &TMain::mnSplitClick},
     {"mnLevelDown", Event::Click, &TMain::mnLevelDownClick},
+    {"mnLevelUp", Event::Click, &TMain::mnLevelUpClick},
+    {"mnMoveUp", Event::Click, &TMain::mnMoveUpClick},
+    {"mnMoveDown", Event::Click, &TMain::mnMoveDownClick},
+    {Tree, Event::Drop, &TMain::olTreeDrop},
     {"spInsNode", Event::Click, &TMain::mnInsNodeClick},
     {"spAddNode", Event::Click, &TMain::mnAddNodeClick},
     {"spCut", Event::Click, &TMain::mnCutClick},

@@ -21,6 +21,16 @@ WindowEvents::WindowEvents(TMain& main, IFailureDisplay& failures)
     tree.OnClick = [this] {
         Call<bindings::Command>(bindings::Find(bindings::Tree, Event::Click));
     };
+    tree.OnKeyMove = [this] {
+        Call<bindings::Command>(bindings::Find(bindings::Tree, Event::KeyMove));
+    };
+    tree.OnLeave = [this] {
+        Call<bindings::Command>(bindings::Find(bindings::Tree, Event::Leave));
+    };
+    tree.OnDrop = [this](std::int32_t heading, std::int32_t target, DropZone zone) {
+        Call<bindings::HeadingDrop>(bindings::Find(bindings::Tree, Event::Drop), heading, target,
+                                    zone);
+    };
 }
 
 WindowEvents::~WindowEvents() {
@@ -28,6 +38,9 @@ WindowEvents::~WindowEvents() {
     tree.OnEnter = nullptr;
     tree.OnSelecting = nullptr;
     tree.OnClick = nullptr;
+    tree.OnKeyMove = nullptr;
+    tree.OnLeave = nullptr;
+    tree.OnDrop = nullptr;
 }
 
 template <class Shape, class... Args>

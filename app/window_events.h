@@ -1,8 +1,8 @@
 #pragma once
 // WindowEvents: how a window's events reach TMain. Each event goes through its
 // entry of the binding table (app/bindings.h); an event the user causes runs
-// under the one failure guard (app/guard.h). The outline's OnEnter, OnSelecting
-// and OnClick fire from inside such an event (a click, a command that selects a
+// under the one failure guard (app/guard.h). The outline's events (OnEnter,
+// OnClick, OnDrop...) fire from inside such an event (a click, a command that selects a
 // heading), so they run unguarded and a failure ends the event they came from.
 
 #include "app/bindings.h"
@@ -15,7 +15,7 @@ namespace moriso {
 
 class WindowEvents {
 public:
-    // Binds the outline's OnEnter, OnSelecting and OnClick; the destructor unbinds them.
+    // Binds the outline's events; the destructor unbinds them.
     WindowEvents(TMain& main, IFailureDisplay& failures);
     ~WindowEvents();
     WindowEvents(const WindowEvents&) = delete;

@@ -14,6 +14,8 @@ namespace {
 
 // A new parent at this level or deeper is refused by ChangeLevelBy.
 constexpr int MaxParentLevel = 255;
+// A caption is cut to this many bytes.
+constexpr std::size_t MaxCaptionBytes = 255;
 
 std::size_t PositionInParent(const TOutlineNode* node,
                              const std::vector<std::unique_ptr<TOutlineNode>>&) {
@@ -65,11 +67,8 @@ void TOutlineNode::SetText(std::string_view text) {
     TOutline& outline = Owner();
     if (outline.extentValid_ && parent_ && IsVisible()) {
         const int level = Level();
-        if (text_.size() < before &&
-            static_cast<int>(before) >= outline.widestAtLevel_[static_cast<std::size_t>(level)])
-            outline.extentValid_ = false; // the longest caption at its level may have gone
-        else
-            outline.RowGrew(level, text_.size());
+        outline.RowGone(level, before);
+        outline.RowGrew(level, text_.size());
     }
     outline.Tell({OutlineChange::Kind::Caption, this});
     outline.Changed();
@@ -669,6 +668,51 @@ std::int32_t TOutline::SubtreeCount(std::int32_t index) {
     return static_cast<std::int32_t>(SubtreeSize(&Items(index)));
 }
 
+OutlinePlace TOutline::PlaceOf(std::int32_t index) {
+    TOutlineNode& node = Items(index);
+    return {node.parent_ == root_.get() ? 0 : NumberOf(node.parent_), node.Position()};
+}
+
+bool TOutline::MayHoldChildren(std::int32_t parent) {
+    return parent == 0 || Items(parent).Level() < MaxParentLevel + 1;
+}
+
+std::optional<OutlinePlace> TOutline::DropPlace(std::int32_t index, std::int32_t target,
+                                                DropZone zone) {
+    TOutlineNode& node = Items(index);
+    TOutlineNode& over = Items(target);
+    if (IsInSubtree(&over, &node))
+        return std::nullopt;
+    TOutlineNode* parent = over.parent_;
+    std::size_t position = over.Position();
+    switch (zone) {
+    case DropZone::Before:
+        break;
+    case DropZone::After:
+        if (over.expanded_ && over.HasChildren()) {
+            parent = &over;
+            position = 0;
+        } else {
+            ++position;
+        }
+        break;
+    case DropZone::Into:
+        parent = &over;
+        position = over.children_.size();
+        break;
+    }
+    const bool top = parent == root_.get();
+    if (!top && parent->Level() >= MaxParentLevel + 1)
+        return std::nullopt;
+    // Numbered as the outline stands without the moved subtree.
+    if (node.parent_ == parent && node.Position() < position)
+        --position;
+    std::int32_t parentNumber = top ? 0 : NumberOf(parent);
+    if (parentNumber > index)
+        parentNumber -= SubtreeCount(index);
+    return OutlinePlace{parentNumber, position};
+}
+
 void TOutline::DestroyTree(std::vector<std::unique_ptr<TOutlineNode>>& nodes) {
     std::vector<std::unique_ptr<TOutlineNode>> doomed = std::move(nodes);
     nodes.clear();
@@ -711,6 +755,7 @@ void TOutline::TakeHeadings(TOutline& other) {
     std::swap(rowValidFrom_, other.rowValidFrom_);
     other.selected_ = nullptr;
     std::swap(widestAtLevel_, other.widestAtLevel_);
+    std::swap(rowsOfLength_, other.rowsOfLength_);
     std::swap(extentValid_, other.extentValid_);
     selected_ = root_->children_.empty() ? nullptr : root_->children_.front().get();
     other.Tell({OutlineChange::Kind::Reset});
@@ -744,21 +789,41 @@ void TOutline::RowGrew(int level, std::size_t bytes) {
     if (!extentValid_)
         return;
     const auto at = static_cast<std::size_t>(level);
-    if (widestAtLevel_.size() <= at)
+    if (widestAtLevel_.size() <= at) {
         widestAtLevel_.resize(at + 1, -1);
+        rowsOfLength_.resize(at + 1);
+    }
+    std::vector<std::int32_t>& counts = rowsOfLength_[at];
+    if (counts.empty())
+        counts.assign(MaxCaptionBytes + 1, 0);
+    ++counts[std::min(bytes, MaxCaptionBytes)];
     widestAtLevel_[at] = std::max(widestAtLevel_[at], static_cast<int>(bytes));
 }
 
+void TOutline::RowGone(int level, std::size_t bytes) {
+    if (!extentValid_)
+        return;
+    const auto at = static_cast<std::size_t>(level);
+    bytes = std::min(bytes, MaxCaptionBytes);
+    if (at >= rowsOfLength_.size() || rowsOfLength_[at].empty() || rowsOfLength_[at][bytes] == 0) {
+        // Not counted: measure again from the rows.
+        extentValid_ = false;
+        return;
+    }
+    std::vector<std::int32_t>& counts = rowsOfLength_[at];
+    --counts[bytes];
+    // The longest went: the next shorter length any row at the level has.
+    int widest = widestAtLevel_[at];
+    while (widest >= 0 && counts[static_cast<std::size_t>(widest)] == 0)
+        --widest;
+    widestAtLevel_[at] = widest;
+}
+
 void TOutline::RowsLeaving(const std::vector<TOutlineNode*>& rows) {
-    // A row shorter than the longest at its level takes nothing with it; one as
-    // long may have been the longest, and then only a count can tell.
     for (const TOutlineNode* row : rows) {
         if (!extentValid_)
             return;
-        const auto level = static_cast<std::size_t>(row->Level());
-        if (level >= widestAtLevel_.size() ||
-            static_cast<int>(row->text_.size()) >= widestAtLevel_[level])
-            extentValid_ = false;
+        RowGone(row->Level(), row->text_.size());
     }
 }
 
@@ -766,6 +831,7 @@ int TOutline::WidestRow(int levelStep, int byteStep) {
     EnsureRows();
     if (!extentValid_) {
         widestAtLevel_.assign(1, -1);
+        rowsOfLength_.assign(1, {});
         extentValid_ = true;
         for (const TOutlineNode* row : rows_)
             RowGrew(row->Level(), row->text_.size());
@@ -841,7 +907,24 @@ void TOutline::UserPressLost() {
         Click();
 }
 
+void TOutline::UserDrop(int row, DropZone zone) {
+    const Press press = press_;
+    press_ = Press::None;
+    if (press == Press::Refused || press == Press::DoubleClicked)
+        return;
+    TOutlineNode* over = row >= 0 && row < RowCount() ? rows_[static_cast<std::size_t>(row)] : nullptr;
+    if (press == Press::Moved)
+        Click();
+    if (over && selected_ && OnDrop)
+        OnDrop(NumberOf(selected_), NumberOf(over), zone);
+}
+
 void TOutline::UserKey(Key key, int pageRows) {
+    if (key == Key::Leave) {
+        if (OnLeave)
+            OnLeave();
+        return;
+    }
     if (!selected_)
         return;
     const int count = RowCount();
@@ -872,6 +955,26 @@ void TOutline::UserKey(Key key, int pageRows) {
     case Key::Collapse:
         selected_->Collapse();
         return;
+    case Key::Right:
+        if (!selected_->HasChildren())
+            return;
+        if (!selected_->expanded_) {
+            selected_->Expand();
+            return;
+        }
+        target = current + 1;
+        break;
+    case Key::Left:
+        if (selected_->expanded_ && selected_->HasChildren()) {
+            selected_->Collapse();
+            return;
+        }
+        if (selected_->parent_ == root_.get())
+            return;
+        target = RowOf(selected_->parent_);
+        break;
+    case Key::Leave:
+        return;
     }
     target = std::clamp(target, 0, count - 1);
     if (target == current)
@@ -881,7 +984,10 @@ void TOutline::UserKey(Key key, int pageRows) {
     if (press_ != Press::Moved && OnSelecting)
         OnSelecting();
     SelectNode(rows_[static_cast<std::size_t>(target)]);
-    Click();
+    if (press_ == Press::Moved)
+        press_ = Press::Pressed;
+    if (OnKeyMove)
+        OnKeyMove();
 }
 
 } // namespace moriso

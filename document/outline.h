@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -44,6 +45,18 @@ struct OutlineChange {
     const TOutlineNode* heading = nullptr;
     int row = -1;
     int rows = 0;
+};
+
+// Where on a heading's row a dragged heading is dropped: its upper, middle or
+// lower third.
+enum class DropZone : int { Before, Into, After };
+
+// A place in the outline as MoveSubtree takes it: sub-heading `position` of
+// heading `parent` (0: the top level).
+struct OutlinePlace {
+    std::int32_t parent = 0;
+    std::size_t position = 0;
+    bool operator==(const OutlinePlace&) const = default;
 };
 
 class TOutlineNode {
@@ -192,6 +205,18 @@ public:
     void SetExpanded(std::int32_t index, bool expanded);
     // The number of headings in heading `index`'s subtree, itself included.
     std::int32_t SubtreeCount(std::int32_t index);
+    // Where heading `index` stands, numbered as MoveSubtree takes a place.
+    OutlinePlace PlaceOf(std::int32_t index);
+    // Where heading `index` goes when it is dropped on `zone` of heading
+    // `target`, numbered as MoveSubtree takes it: before the target, after it as
+    // its next sibling (as its first sub-heading when the target is expanded and
+    // has sub-headings), or as its last sub-heading. Nothing when the drop is
+    // refused: into the heading's own subtree, or under a parent already at the
+    // deepest level a parent may have.
+    std::optional<OutlinePlace> DropPlace(std::int32_t index, std::int32_t target, DropZone zone);
+    // Whether a heading may go under `parent` (0: the top level) without passing
+    // the deepest level.
+    bool MayHoldChildren(std::int32_t parent);
 
     // Takes every heading of `other` in place of this outline's own (which are
     // removed as by Clear); `other` is left empty. Heading 1 becomes selected and
@@ -207,6 +232,15 @@ public:
     // does not fire while a press that moved the highlighted row awaits its release.
     std::function<void()> OnSelecting;
     std::function<void()> OnClick;
+    // Fires after each keyboard move of the selection (in place of OnClick: the
+    // keyboard browses, the focus stays in the outline).
+    std::function<void()> OnKeyMove;
+    // The user asked to go on to the note (Return, Tab, or a key that types).
+    std::function<void()> OnLeave;
+    // The user dropped heading `heading` on `zone` of heading `target`; fires after
+    // the press that started the drag is settled (its OnClick). The handler
+    // decides whether the drop is refused (see DropPlace).
+    std::function<void(std::int32_t heading, std::int32_t target, DropZone zone)> OnDrop;
     // Fires after anything a view shows has changed: headings, captions, expanded
     // marks or the selection. For views only; never for the program's logic.
     std::function<void()> OnChanged;
@@ -272,10 +306,16 @@ public:
     void UserPressLost();
     // A press has been forwarded and its release has not.
     bool PressPending() const { return press_ != Press::None; }
-    enum class Key { Up, Down, PageUp, PageDown, Home, End, Expand, Collapse };
-    // A keyboard move of the selection (OnSelecting before and OnClick after each
-    // move) or the expand and collapse keys on the selected heading. `pageRows` is how many rows a
-    // page holds.
+    // The selected heading is being dragged and was dropped on `zone` of `row`
+    // (outside 0..RowCount()-1: nowhere): settles the press that started the drag
+    // as UserPressLost does, then fires OnDrop when the drop is on a row.
+    void UserDrop(int row, DropZone zone);
+    enum class Key { Up, Down, PageUp, PageDown, Home, End, Expand, Collapse, Right, Left, Leave };
+    // A keyboard move of the selection (OnSelecting before and OnKeyMove after each
+    // move), the expand and collapse keys on the selected heading, or Leave
+    // (OnLeave). Right expands a collapsed heading with sub-headings, or moves to
+    // its first sub-heading; Left collapses an expanded one, or moves to its
+    // parent. `pageRows` is how many rows a page holds.
     void UserKey(Key key, int pageRows = 1);
 
     // The outline file format: one line per heading in heading order, TABs for the
@@ -340,11 +380,16 @@ private:
     mutable std::vector<TOutlineNode*> index_; // pre-order, index_[0] is the root
     mutable std::vector<TOutlineNode*> rows_;  // shown headings
     // The longest caption in bytes of the shown rows at each level (index 0
-    // unused, -1 where no row has that level), while extentValid_.
+    // unused, -1 where no row has that level), and how many shown rows at each
+    // level have captions of each length (0 to 255 bytes), while extentValid_:
+    // so that rows leaving, even the longest, cost no pass over the others.
     std::vector<int> widestAtLevel_;
+    std::vector<std::vector<std::int32_t>> rowsOfLength_;
     bool extentValid_ = false;
-    // A shown heading at `level` now has a caption of `bytes`.
+    // A shown row at `level` with a caption of `bytes` has come.
     void RowGrew(int level, std::size_t bytes);
+    // One has gone (or its caption is changing).
+    void RowGone(int level, std::size_t bytes);
     // These shown headings are about to stop being shown where they are.
     void RowsLeaving(const std::vector<TOutlineNode*>& rows);
     mutable bool indexDirty_ = true;

@@ -173,6 +173,7 @@ void TOutline::LoadFromSource(IByteSource& source, std::int32_t maxHeadings, Rea
     // headings, listed as they come, while each is at hand.
     rows_.clear();
     std::size_t longestTopLevel = 0;
+    std::vector<std::int32_t> topLevelLengths(sjis::MaxLineBytes + 1, 0);
     BlockReader blocks(source);
     try {
         ReadHeadingLines(blocks, maxHeadings, [&](std::size_t climbs, std::string_view caption) {
@@ -191,6 +192,7 @@ void TOutline::LoadFromSource(IByteSource& source, std::int32_t maxHeadings, Rea
                 previous->row_ = static_cast<std::int32_t>(rows_.size());
                 rows_.push_back(previous);
                 longestTopLevel = std::max(longestTopLevel, previous->text_.size());
+                ++topLevelLengths[previous->text_.size()];
             }
         });
     } catch (...) {
@@ -202,8 +204,11 @@ void TOutline::LoadFromSource(IByteSource& source, std::int32_t maxHeadings, Rea
     rowsDirty_ = false;
     rowValidFrom_ = rows_.size();
     widestAtLevel_.assign(1, -1);
-    if (!rows_.empty())
+    rowsOfLength_.assign(1, {});
+    if (!rows_.empty()) {
         widestAtLevel_.push_back(static_cast<int>(longestTopLevel));
+        rowsOfLength_.push_back(std::move(topLevelLengths));
+    }
     extentValid_ = true;
     selected_ = root->children_.empty() ? nullptr : root->children_.front().get();
     Tell({OutlineChange::Kind::Reset});

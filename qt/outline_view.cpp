@@ -5,12 +5,14 @@
 #include "qt/pictures.h"
 #include "qt/sjis_text.h"
 
+#include <QApplication>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QList>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QWheelEvent>
 
 #include <algorithm>
 
@@ -40,6 +42,16 @@ void DottedH(QList<QPoint>& dots, int x0, int x1, int y) {
     for (int x = x0; x <= x1; ++x)
         if (((x + y) & 1) == 0)
             dots.append(QPoint(x, y));
+}
+
+// A key that types text: a printable character without Ctrl, Alt or Meta.
+bool Types(const QKeyEvent& key) {
+    if (key.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
+        return false;
+    const QString text = key.text();
+    return !text.isEmpty() && std::all_of(text.begin(), text.end(), [](QChar c) {
+        return c.isPrint() || c == QLatin1Char('\t');
+    });
 }
 
 } // namespace
@@ -79,6 +91,8 @@ OutlineView::OutlineView(QWidget* parent, IFailureDisplay& failures)
     viewport()->setBackgroundRole(QPalette::Base);
     viewport()->setAutoFillBackground(true);
     InstallAccessibleFactory();
+    autoScroll_.setInterval(AutoScrollMs);
+    connect(&autoScroll_, &QTimer::timeout, this, [this] { AutoScroll(); });
 }
 
 OutlineView::~OutlineView() {
@@ -297,6 +311,7 @@ void OutlineView::paintEvent(QPaintEvent*) {
         }
         p.setPen(lineColour);
         p.drawPoints(dots.constData(), static_cast<int>(dots.size()));
+        DrawDropMark(p, dx);
     });
 }
 
@@ -477,13 +492,136 @@ void OutlineView::mousePressEvent(QMouseEvent* event) {
     }
     const int row = RowAt(event->position().toPoint().y());
     Guarded([&] { model_->UserPress(row, entering); });
+    // Only a press that selected its heading drags it: a refused one selects nothing.
+    int selected = -1;
+    Guarded([&] { selected = model_->SelectedRow(); });
+    dragArmed_ = row >= 0 && row == selected && model_->PressPending();
+    pressAt_ = event->position().toPoint();
 }
 
 void OutlineView::mouseReleaseEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton)
         return;
+    dragArmed_ = false;
+    if (dragging_) {
+        const int row = dropRow_;
+        const DropZone zone = dropZone_;
+        EndDrag();
+        Guarded([&] { model_->UserDrop(row, zone); });
+        return;
+    }
     const int row = RowAt(event->position().toPoint().y());
     Guarded([&] { model_->UserRelease(row); });
+}
+
+void OutlineView::mouseMoveEvent(QMouseEvent* event) {
+    const QPoint at = event->position().toPoint();
+    if (!dragArmed_ || !model_)
+        return;
+    if (!dragging_) {
+        if ((at - pressAt_).manhattanLength() < QApplication::startDragDistance())
+            return;
+        dragging_ = true;
+        autoScroll_.start();
+    }
+    TrackDrop(at);
+}
+
+DropZone OutlineView::ZoneAt(int row, int y, int topRow) {
+    const int within = y - (row - topRow) * RowHeight;
+    if (within * 3 < RowHeight)
+        return DropZone::Before;
+    if (within * 3 >= 2 * RowHeight)
+        return DropZone::After;
+    return DropZone::Into;
+}
+
+void OutlineView::TrackDrop(QPoint at) {
+    pointer_ = at;
+    dropRow_ = RowAt(at.y());
+    dropShown_ = false;
+    if (dropRow_ >= 0) {
+        dropZone_ = ZoneAt(dropRow_, at.y(), TopRow());
+        Guarded([&] {
+            const std::int32_t dragged = model_->SelectedItem();
+            const std::int32_t target = model_->Row(dropRow_).Index();
+            const auto place = model_->DropPlace(dragged, target, dropZone_);
+            dropShown_ = place && *place != model_->PlaceOf(dragged);
+        });
+    }
+    viewport()->setCursor(dropShown_ ? Qt::DragMoveCursor : Qt::ForbiddenCursor);
+    viewport()->update();
+}
+
+void OutlineView::AutoScroll() {
+    if (!dragging_)
+        return;
+    QScrollBar* bar = verticalScrollBar();
+    const int edge = RowHeight;
+    if (pointer_.y() < edge && bar->value() > bar->minimum())
+        bar->setValue(bar->value() - 1);
+    else if (pointer_.y() >= viewport()->height() - edge && bar->value() < bar->maximum())
+        bar->setValue(bar->value() + 1);
+    else
+        return;
+    TrackDrop(pointer_);
+}
+
+void OutlineView::EndDrag() {
+    dragging_ = false;
+    dragArmed_ = false;
+    dropShown_ = false;
+    autoScroll_.stop();
+    viewport()->unsetCursor();
+    viewport()->update();
+}
+
+void OutlineView::DrawDropMark(QPainter& p, int dx) {
+    if (!dragging_ || !dropShown_ || dropRow_ < 0)
+        return;
+    const TOutlineNode& over = model_->Row(dropRow_);
+    const int y = (dropRow_ - TopRow()) * RowHeight;
+    const int right = viewport()->width() - 2;
+    p.setPen(QPen(Qt::black, 2));
+    switch (dropZone_) {
+    case DropZone::Before:
+        p.drawLine(dx + TextLeft(over.Level()) - 2, y + 1, right, y + 1);
+        break;
+    case DropZone::After: {
+        // A first sub-heading is drawn one level in.
+        const int level = over.Level() + (over.Expanded() && over.HasChildren() ? 1 : 0);
+        p.drawLine(dx + TextLeft(level) - 2, y + RowHeight - 1, right, y + RowHeight - 1);
+        break;
+    }
+    case DropZone::Into: {
+        const int width = fontMetrics().horizontalAdvance(FromSjis(over.Text()));
+        p.setBrush(Qt::NoBrush);
+        p.drawRect(QRect(dx + TextLeft(over.Level()) - 2, y + 1, width + 4, RowHeight - 2));
+        break;
+    }
+    }
+}
+
+void OutlineView::wheelEvent(QWheelEvent* event) {
+    // Shift and the wheel scroll sideways, as the arrow keys did before they browsed.
+    if (event->modifiers() & Qt::ShiftModifier) {
+        const QPoint delta = event->angleDelta();
+        const int notches = (delta.y() != 0 ? delta.y() : delta.x()) / 120;
+        QScrollBar* bar = horizontalScrollBar();
+        bar->setValue(bar->value() - notches * bar->singleStep() * 3);
+        event->accept();
+        return;
+    }
+    QAbstractScrollArea::wheelEvent(event);
+}
+
+bool OutlineView::focusNextPrevChild(bool next) {
+    // Tab goes on to the note; Shift+Tab goes back along the window's order.
+    if (next && model_ && hasFocus()) {
+        Guarded([&] { model_->UserKey(TOutline::Key::Leave); });
+        return true;
+    }
+    return QAbstractScrollArea::focusNextPrevChild(next);
 }
 
 void OutlineView::mouseDoubleClickEvent(QMouseEvent* event) {
@@ -525,17 +663,41 @@ void OutlineView::keyPressEvent(QKeyEvent* event) {
     case Qt::Key_Minus:
         key = Key::Collapse;
         break;
+    case Qt::Key_Right:
+        key = Key::Right;
+        break;
     case Qt::Key_Left:
-    case Qt::Key_Right: {
-        QScrollBar* bar = horizontalScrollBar();
-        bar->setValue(bar->value() +
-                      (event->key() == Qt::Key_Left ? -bar->singleStep() : bar->singleStep()));
+        key = Key::Left;
+        break;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        key = Key::Leave;
+        break;
+    case Qt::Key_Escape:
+        if (dragging_) {
+            EndDrag();
+            Guarded([&] { model_->UserPressLost(); });
+            return;
+        }
+        QAbstractScrollArea::keyPressEvent(event);
         return;
-    }
     default:
+        if (Types(*event)) {
+            // The note takes what is typed here: the focus moves there, and the
+            // key follows it.
+            Guarded([&] { model_->UserKey(Key::Leave); });
+            if (QWidget* focus = QApplication::focusWidget(); focus && focus != this) {
+                QKeyEvent again(event->type(), event->key(), event->modifiers(), event->text(),
+                                event->isAutoRepeat(), static_cast<ushort>(event->count()));
+                QCoreApplication::sendEvent(focus, &again);
+            }
+            return;
+        }
         QAbstractScrollArea::keyPressEvent(event);
         return;
     }
+    if (dragging_)
+        return;
     const int page = PageRows();
     Guarded([&] { model_->UserKey(key, page); });
 }
@@ -568,6 +730,9 @@ void OutlineView::NotifyFocusedRow() {
 }
 
 void OutlineView::focusOutEvent(QFocusEvent* event) {
+    if (dragging_)
+        EndDrag();
+    dragArmed_ = false;
     QAbstractScrollArea::focusOutEvent(event);
     viewport()->update();
     // When the focus leaves the window (a dialog, a menu, another program) with

@@ -6,6 +6,13 @@
 // OnChanged. Every call into the model runs through RunGuarded. Assistive
 // technology sees the rows through OutlineAccessible (qt/accessibility.h); the
 // view tells it of each change as the model reports it.
+//
+// A press on a heading and a move past the system's drag distance drag the
+// heading: the row's thirds under the pointer say where it goes (see
+// TOutline::DropPlace), a line or frame shows it, the outline scrolls while the
+// pointer is near its top or bottom edge, and Escape cancels. Characters typed
+// while the outline has the focus go on to the note (OnLeave moves the focus
+// there), so that nothing typed is lost.
 
 #include "platform/interfaces.h"
 #include "document/outline.h"
@@ -14,6 +21,7 @@
 #include <QAccessible>
 #include <QPixmap>
 #include <QRgb>
+#include <QTimer>
 
 #include <cstdint>
 #include <functional>
@@ -47,6 +55,13 @@ public:
     int TopRow() const;
     // Whole rows the viewport shows (at least 1).
     int PageRows() const;
+    // The third of `row` that viewport position `y` falls in.
+    static DropZone ZoneAt(int row, int y, int topRow);
+    bool Dragging() const { return dragging_; }
+    // Where a drop now would put the dragged heading, shown by the indicator.
+    bool DropShown() const { return dropShown_; }
+    // How often the outline scrolls by a row while a drag holds the pointer near an edge.
+    static constexpr int AutoScrollMs = 50;
 
     // Brings scroll bars up to date with the model and scrolls the highlighted row
     // into view when it has moved. Runs on its own after every model change; tests
@@ -76,7 +91,10 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
 
@@ -107,6 +125,11 @@ private:
     void EnsureVisible(int row);
     // Left edge of the caption of a heading at `level`, before horizontal scrolling.
     static int TextLeft(int level);
+    // The drop under viewport position `at` while dragging.
+    void TrackDrop(QPoint at);
+    void AutoScroll();
+    void EndDrag();
+    void DrawDropMark(QPainter& p, int dx);
 
     IFailureDisplay& failures_;
     TOutline* model_ = nullptr;
@@ -123,6 +146,15 @@ private:
     std::uintptr_t toldHeading_ = 0;
     int lastSelectedRow_ = -2;
     std::uintptr_t lastSelected_ = 0;
+    // A left press on a heading that a move may turn into a drag.
+    bool dragArmed_ = false;
+    bool dragging_ = false;
+    QPoint pressAt_;
+    QPoint pointer_;
+    int dropRow_ = -1;
+    DropZone dropZone_ = DropZone::Into;
+    bool dropShown_ = false;
+    QTimer autoScroll_;
     QPixmap open_;
     QPixmap closed_;
     QPixmap leaf_;

@@ -107,14 +107,19 @@ protected:
         type(QStringLiteral("子"));
         click("spAddNode");
         type(QStringLiteral("次"));
-        // A click on 子 commits 次; Level right hides 子 under the collapsed 親,
-        // which takes the selection.
+        // A click on 子 commits 次; Level right puts 子 under 親, which opens; a
+        // click on 親 and closing it leave 子 hidden under the collapsed 親.
         tree().Sync();
         QTest::mouseClick(tree().viewport(), Qt::LeftButton, {}, tree().RowRect(1).center());
         settle();
         ASSERT_EQ(main().Doc().olTree.SelectedItem(), 2);
         click("spLevelDown");
         ASSERT_EQ(main().Doc().olTree.Items(2).Level(), 2);
+        tree().Sync();
+        QTest::mouseClick(tree().viewport(), Qt::LeftButton, {}, tree().RowRect(0).center());
+        main().Doc().olTree.Items(1).Collapse();
+        settle();
+        ASSERT_EQ(main().Doc().olTree.SelectedItem(), 1);
     }
 
     std::vector<Told> since(std::size_t mark) const {
@@ -229,9 +234,8 @@ TEST_F(AccessibilityTest, TheOutlineIsATreeOfTheShownHeadingsWithTheirLevelsAndS
     EXPECT_THAT(Rows(items), ::testing::ElementsAre(IsRow(QStringLiteral("親"), 1, St(1, 1, 0)),
                                                     IsRow(QStringLiteral("子"), 2, St(0, 0, 1)),
                                                     IsRow(QStringLiteral("次"), 1, St(0, 0, 0))));
-    // The click's move gives the focus back to the note; Tab brings it back.
-    EXPECT_EQ(items->focusChild(), nullptr);
-    tree().setFocus(Qt::TabFocusReason);
+    // The keyboard move keeps the focus in the outline.
+    EXPECT_TRUE(tree().hasFocus());
     // The focused heading is the selected one; the selection through the table interface.
     QAccessibleTableInterface* table = items->tableInterface();
     ASSERT_NE(table, nullptr);
@@ -291,8 +295,9 @@ TEST_F(AccessibilityTest, TheOutlineTellsOfMovesExpandCollapseCaptionsInsertsAnd
         return t.type == QAccessible::Selection && t.name == QStringLiteral("子") &&
                t.state.selected;
     }));
-    // The move loads 子's note and gives the note the focus.
-    EXPECT_TRUE(note().hasFocus());
+    // The move loads 子's note and leaves the focus in the outline.
+    EXPECT_TRUE(tree().hasFocus());
+    note().setFocus(Qt::TabFocusReason);
     mark = events_.size();
     tree().setFocus(Qt::TabFocusReason);
     settle();

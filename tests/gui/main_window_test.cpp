@@ -322,9 +322,8 @@ TEST_F(MainWindowTest, KeyboardMovesInTheOutlineShowTheNewHeading) {
     key(Qt::Key_Up);
     EXPECT_EQ(selected(), 1);
     EXPECT_EQ(window().Note().Text(), "one\r\n");
-    EXPECT_EQ(focused(), &note()) << "olTreeClick gives the note the focus";
+    EXPECT_EQ(focused(), &tree()) << "the outline keeps the focus for browsing";
 
-    tree().setFocus(Qt::OtherFocusReason);
     key(Qt::Key_End);
     EXPECT_EQ(selected(), 2);
     EXPECT_EQ(window().Note().Text(), "two\r\n");
@@ -332,8 +331,11 @@ TEST_F(MainWindowTest, KeyboardMovesInTheOutlineShowTheNewHeading) {
 
 TEST_F(MainWindowTest, DoubleClickTogglesAndItsSecondPressFiresNoClick) {
     twoHeadings();
-    click("spLevelDown"); // "two" goes under the collapsed "one", which is selected
-    ASSERT_EQ(tree().Model()->RowCount(), 1);
+    click("spLevelDown"); // "two" goes under "one", which opens
+    ASSERT_EQ(tree().Model()->RowCount(), 2);
+    ASSERT_EQ(selected(), 2);
+    main().Doc().olTree.Items(1).Collapse();
+    clickRow(0);
     ASSERT_EQ(selected(), 1);
 
     doubleClickRow(0);

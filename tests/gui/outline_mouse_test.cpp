@@ -404,7 +404,7 @@ TEST_F(RandomUse, TheEditorAlwaysHoldsTheHighlightedHeadingsNote) {
         expected_.clear();
         given_.clear();
         ids_.clear();
-        // A, B with C under it (collapsed), D, E.
+        // A, B with C under it, D, E.
         typeToken();
         for (int i = 0; i < 4; ++i) {
             click("spAddNode");
@@ -413,7 +413,7 @@ TEST_F(RandomUse, TheEditorAlwaysHoldsTheHighlightedHeadingsNote) {
         press(rowPoint(2));
         release(rowPoint(2));
         click("spLevelDown");
-        ASSERT_EQ(main().Doc().olTree.RowCount(), 4);
+        ASSERT_EQ(main().Doc().olTree.RowCount(), 5);
         check(false, "setup");
 
         std::mt19937 random(seed);
@@ -430,8 +430,8 @@ TEST_F(RandomUse, TheEditorAlwaysHoldsTheHighlightedHeadingsNote) {
                 return rowPoint(pick(main().Doc().olTree.RowCount()));
             }
         };
-        const Qt::Key outlineKeys[] = {Qt::Key_Up,  Qt::Key_Down, Qt::Key_Home,
-                                       Qt::Key_End, Qt::Key_Plus, Qt::Key_Minus};
+        const Qt::Key outlineKeys[] = {Qt::Key_Up,   Qt::Key_Down,  Qt::Key_Home, Qt::Key_End,
+                                       Qt::Key_Plus, Qt::Key_Minus, Qt::Key_Left, Qt::Key_Right};
         bool down = false;
         for (int step = 0; step < 150; ++step) {
             std::string what;
@@ -443,7 +443,7 @@ TEST_F(RandomUse, TheEditorAlwaysHoldsTheHighlightedHeadingsNote) {
                     mouse(QTest::MouseMove, tree().viewport(), somewhere());
                 } else if (action == 1 && focused() == &tree()) {
                     what = "key while held";
-                    QTest::keyClick(&tree(), outlineKeys[pick(6)]);
+                    QTest::keyClick(&tree(), outlineKeys[pick(8)]);
                 } else {
                     what = "release";
                     release(somewhere());
@@ -468,7 +468,7 @@ TEST_F(RandomUse, TheEditorAlwaysHoldsTheHighlightedHeadingsNote) {
                 addTokenFile();
             } else if (inTree) {
                 what = "outline key";
-                QTest::keyClick(&tree(), outlineKeys[pick(6)]);
+                QTest::keyClick(&tree(), outlineKeys[pick(8)]);
             } else if (action == 3 || action == 6) {
                 what = "type";
                 typeToken();

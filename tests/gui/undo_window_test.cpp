@@ -97,7 +97,7 @@ TEST_F(UndoWindowTest, LevelRightIsUndoneAndRedoneWithEitherRedoKey) {
     type(QStringLiteral("two"));
     click("spLevelDown");
     ASSERT_EQ(outline(), "one@1 two@2");
-    ASSERT_EQ(selected(), 1) << "two went into the collapsed one";
+    ASSERT_EQ(selected(), 2) << "two went into one, which opened";
 
     undo();
     EXPECT_EQ(outline(), "one@1 two@1");
@@ -106,7 +106,7 @@ TEST_F(UndoWindowTest, LevelRightIsUndoneAndRedoneWithEitherRedoKey) {
 
     key(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_EQ(outline(), "one@1 two@2");
-    EXPECT_EQ(selected(), 1);
+    EXPECT_EQ(selected(), 2);
     undo();
     redo();
     EXPECT_EQ(outline(), "one@1 two@2");

@@ -35,7 +35,8 @@ std::string Describe(const bindings::Binding& binding) {
     static constexpr const char* Events[] = {"Create",    "Destroy",   "Click",
                                              "Enter",     "Selecting", "CloseQuery",
                                              "MouseDown", "MouseMove", "MouseUp",
-                                             "Idle"};
+                                             "Change",    "Select",    "Idle",
+                                             "KeyMove",   "Leave",     "Drop"};
     return std::string(binding.source) + "." + Events[static_cast<int>(binding.event)];
 }
 
@@ -173,6 +174,9 @@ TEST_F(WindowEventsTest, TheSameEventsReachTheSameHandlersInBothWindows) {
         Chosen("mnLevelDown"),
         ClickRow(2),
         Chosen("spLevelDown"),
+        Chosen("mnLevelUp"),
+        Chosen("mnMoveUp"),
+        Chosen("mnMoveDown"),
         Chosen("mnDel"),
         Chosen("spAddNode"),
         Chosen("mnInsNode"),
@@ -209,7 +213,7 @@ TEST_F(WindowEventsTest, TheSameEventsReachTheSameHandlersInBothWindows) {
         const auto [qt, memory] = Drive(step);
         EXPECT_EQ(qt, memory) << step.what;
         if (step.what == "Down in the focused outline") {
-            EXPECT_EQ(qt, (Trace{"olTree.Selecting", "olTree.Click"}));
+            EXPECT_EQ(qt, (Trace{"olTree.Selecting", "olTree.KeyMove"}));
         }
     }
     EXPECT_EQ(window_->Main().Doc().olTree.ItemCount(), memory_.main.Doc().olTree.ItemCount());

@@ -1,5 +1,5 @@
 // The outline editing commands through TMain over in-memory parts: Insert above,
-// Add at end, Delete, Level right, Cut, Copy, Paste, Split and Add text, their
+// Add at end, Delete, Level right and left, Move up and down, drops, Cut, Copy, Paste, Split and Add text, their
 // refusals, and what a failing step leaves behind.
 
 #include "support/memory_app.h"
@@ -293,32 +293,84 @@ TEST_F(OutlineCommandsTest, LevelRightWithoutAPreviousSiblingBeepsAfterCommittin
     }
 }
 
-TEST_F(OutlineCommandsTest, LevelRightIntoACollapsedSiblingSelectsThatSibling) {
-    Build("a\nb\n\tb1\nc");
-    Select(4);
-    app.focus.SetFocus(MemoryFocus::Control::Path);
-    app.Run(&TMain::mnLevelDownClick);
-    EXPECT_EQ(app.Outline(), "a@1 b@1 b1@2 c@2");
-    EXPECT_EQ(Selected(), 2);
-    EXPECT_EQ(app.note.Text(), "note b\r\n");
-    EXPECT_TRUE(app.note.Focused()) << "the OnClick focused the editor";
-    EXPECT_EQ(main.DocModified(), 1);
+// The four commands that move a heading with its subtree. After each move the
+// heading is selected and shown (its new parent expanded), its note is in the
+// editor, which has the focus, every heading keeps its own note, and undo puts
+// the outline back as one step. A refusal beeps after the commit and changes
+// nothing else.
+TEST_F(OutlineCommandsTest, MoveCommandsCarryTheSubtreeAndShowTheMovedHeading) {
+    struct Case {
+        const char* name;
+        void (TMain::*command)();
+        const char* outline;
+        std::vector<std::int32_t> expanded;
+        std::int32_t select;
+        const char* after; // "" when refused
+        std::int32_t selectedAfter;
+    };
+    const char* const tree = "a\nb\n\tb1\n\tb2\n\t\tb21\n\tb3\nc";
+    const std::vector<Case> cases = {
+        // Onto a collapsed parent: the heading stays in sight, the parent opens.
+        {"right onto collapsed", &TMain::mnLevelDownClick, "a\nb\n\tb1\nc", {}, 4,
+         "a@1 b@1 b1@2 c@2", 4},
+        {"right onto expanded", &TMain::mnLevelDownClick, tree, {2}, 4,
+         "a@1 b@1 b1@2 b2@3 b21@4 b3@2 c@1", 4},
+        {"right, first child", &TMain::mnLevelDownClick, tree, {2}, 3, "", 3},
+        // Its following siblings stay under the old parent.
+        {"left", &TMain::mnLevelUpClick, tree, {2}, 4, "a@1 b@1 b1@2 b3@2 b2@1 b21@2 c@1", 5},
+        {"left, top level", &TMain::mnLevelUpClick, tree, {}, 2, "", 2},
+        {"up", &TMain::mnMoveUpClick, tree, {2}, 4, "a@1 b@1 b2@2 b21@3 b1@2 b3@2 c@1", 3},
+        {"up, first", &TMain::mnMoveUpClick, tree, {2}, 3, "", 3},
+        {"up, top level", &TMain::mnMoveUpClick, tree, {}, 7, "a@1 c@1 b@1 b1@2 b2@2 b21@3 b3@2", 2},
+        {"down", &TMain::mnMoveDownClick, tree, {2, 4}, 4, "a@1 b@1 b1@2 b3@2 b2@2 b21@3 c@1", 5},
+        {"down, last", &TMain::mnMoveDownClick, tree, {2}, 6, "", 6},
+        {"down, collapsed subtree", &TMain::mnMoveDownClick, tree, {}, 1,
+         "b@1 b1@2 b2@2 b21@3 b3@2 a@1 c@1", 6},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Build(c.outline);
+        for (std::int32_t item : c.expanded)
+            main.Doc().olTree.Items(item).Expand();
+        Select(c.select);
+        const std::string caption = main.Doc().olTree.Items(c.select).Text();
+        Edit(caption + "\r\nx");
+        app.focus.SetFocus(MemoryFocus::Control::Tree);
+        const std::string before = app.Outline();
+        const std::size_t steps = main.UndoableSteps();
+        const int beeps = app.beep.beeps;
+        app.Run(c.command);
+        ASSERT_TRUE(app.failures.shown.empty());
+        EXPECT_EQ(app.StoredNote(Selected()).back(), "x") << "committed first";
+        if (*c.after == '\0') {
+            EXPECT_EQ(app.beep.beeps, beeps + 1);
+            EXPECT_EQ(app.Outline(), before);
+            EXPECT_EQ(Selected(), c.select);
+            continue;
+        }
+        EXPECT_EQ(app.beep.beeps, beeps);
+        EXPECT_EQ(app.Outline(), c.after);
+        EXPECT_EQ(Selected(), c.selectedAfter);
+        EXPECT_TRUE(main.Doc().olTree.Items(Selected()).IsVisible());
+        EXPECT_EQ(main.Doc().olTree.Items(Selected()).Text(), caption);
+        EXPECT_EQ(app.note.Text(), caption + "\r\nx\r\n");
+        EXPECT_TRUE(app.note.Focused());
+        EXPECT_EQ(main.DocModified(), 1);
+        for (std::int32_t i = 1; i <= main.Doc().olTree.ItemCount(); ++i) {
+            if (i != Selected()) {
+                EXPECT_EQ(app.StoredNote(i).front(), "note " + main.Doc().olTree.Items(i).Text());
+            }
+        }
+        EXPECT_EQ(main.UndoableSteps(), steps + 1);
+        app.Run(&TMain::mnUndoClick);
+        EXPECT_EQ(app.Outline(), before);
+        EXPECT_EQ(Selected(), c.select);
+        app.Run(&TMain::mnRedoClick);
+        EXPECT_EQ(app.Outline(), c.after);
+    }
 }
 
-TEST_F(OutlineCommandsTest, LevelRightUnderAnExpandedSiblingKeepsTheHeadingSelected) {
-    Build("a\n\ta1\nb\n\tb1\n\t\tb11");
-    main.Doc().olTree.Items(1).Expand();
-    Select(3);
-    app.focus.SetFocus(MemoryFocus::Control::Path);
-    app.Run(&TMain::mnLevelDownClick);
-    EXPECT_EQ(app.Outline(), "a@1 a1@2 b@2 b1@3 b11@4") << "the sub-headings move with it";
-    EXPECT_EQ(Selected(), 3);
-    EXPECT_EQ(app.note.Text(), "note b\r\n");
-    EXPECT_EQ(app.focus.Focused(), MemoryFocus::Control::Path) << "no OnClick, the focus stays";
-    EXPECT_EQ(main.DocModified(), 1);
-}
-
-TEST_F(OutlineCommandsTest, LevelRightBelowAParentAtLevel256IsShownAndTheCommandGoesOn) {
+TEST_F(OutlineCommandsTest, LevelRightBelowAParentAtLevel256IsRefusedWithTheMessage) {
     std::string text;
     for (int depth = 0; depth < 256; ++depth)
         text +=
@@ -329,13 +381,68 @@ TEST_F(OutlineCommandsTest, LevelRightBelowAParentAtLevel256IsShownAndTheCommand
         main.Doc().olTree.Items(i).Expand();
     Select(257);
     ASSERT_EQ(main.Doc().olTree.Items(256).Level(), 256);
+    const std::size_t steps = main.UndoableSteps();
     app.Run(&TMain::mnLevelDownClick);
     EXPECT_EQ(app.failures.shown, std::vector<std::string>{Shown(msg::OutlineTooDeep)});
     EXPECT_EQ(main.Doc().olTree.Items(257).Level(), 256);
     EXPECT_EQ(Selected(), 257);
     EXPECT_EQ(app.beep.beeps, 0);
-    EXPECT_EQ(main.DocModified(), 1);
+    EXPECT_EQ(main.UndoableSteps(), steps) << "nothing moved, nothing to undo";
     EXPECT_EQ(app.note.Text(), "note sibling\r\n");
+    // A drop under the heading at level 256 is refused the same way, without a word.
+    app.Run([this] { main.olTreeDrop(257, 256, DropZone::Into); });
+    app.Run([this] { main.olTreeDrop(257, 256, DropZone::After); });
+    EXPECT_EQ(main.Doc().olTree.Items(257).Level(), 256);
+    EXPECT_EQ(main.UndoableSteps(), steps);
+    EXPECT_EQ(app.failures.shown.size(), 1U);
+}
+
+// A drop goes where the third of the row says, never into the dragged heading's
+// own subtree, and one that leaves the heading where it is adds no undo step.
+TEST_F(OutlineCommandsTest, DropsFollowTheThirdsOfTheRow) {
+    struct Case {
+        const char* name;
+        std::int32_t dragged, target;
+        DropZone zone;
+        const char* after; // "" when nothing changes
+    };
+    // a, b (expanded: b1, b2), c
+    const std::vector<Case> cases = {
+        {"before", 4, 1, DropZone::Before, "b2@1 a@1 b@1 b1@2 c@1"},
+        {"after, collapsed target", 1, 5, DropZone::After, "b@1 b1@2 b2@2 c@1 a@1"},
+        {"after, expanded target: first child", 5, 2, DropZone::After, "a@1 b@1 c@2 b1@2 b2@2"},
+        {"into: last child", 1, 5, DropZone::Into, "b@1 b1@2 b2@2 c@1 a@2"},
+        {"into an expanded heading", 5, 2, DropZone::Into, "a@1 b@1 b1@2 b2@2 c@2"},
+        {"into itself", 2, 2, DropZone::Into, ""},
+        {"into its own sub-heading", 2, 3, DropZone::Into, ""},
+        {"after its own sub-heading", 2, 4, DropZone::After, ""},
+        {"where it is", 3, 4, DropZone::Before, ""},
+        {"where it is, after the one above", 4, 3, DropZone::After, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Build("a\nb\n\tb1\n\tb2\nc");
+        main.Doc().olTree.Items(2).Expand();
+        Select(c.dragged);
+        const std::string caption = main.Doc().olTree.Items(c.dragged).Text();
+        const std::string before = app.Outline();
+        const std::size_t steps = main.UndoableSteps();
+        app.Run([&] { main.olTreeDrop(c.dragged, c.target, c.zone); });
+        if (*c.after == '\0') {
+            EXPECT_EQ(app.Outline(), before);
+            EXPECT_EQ(main.UndoableSteps(), steps);
+            EXPECT_EQ(main.DocModified(), 0);
+            continue;
+        }
+        EXPECT_EQ(app.Outline(), c.after);
+        EXPECT_EQ(main.Doc().olTree.Items(Selected()).Text(), caption);
+        EXPECT_TRUE(main.Doc().olTree.Items(Selected()).IsVisible());
+        EXPECT_EQ(app.note.Text(), "note " + caption + "\r\n");
+        EXPECT_TRUE(app.note.Focused());
+        EXPECT_EQ(main.UndoableSteps(), steps + 1);
+        app.Run(&TMain::mnUndoClick);
+        EXPECT_EQ(app.Outline(), before);
+    }
 }
 
 // ---- Cut, Copy and Paste ----

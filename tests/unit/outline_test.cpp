@@ -25,8 +25,10 @@ struct OutlineFixture : ::testing::Test {
     int clicks = 0;
     int enters = 0;
     std::vector<std::int32_t> selectedAtClick;
+    std::vector<std::int32_t> selectedAtKeyMove;
 
     OutlineFixture() {
+        outline.OnKeyMove = [this] { selectedAtKeyMove.push_back(outline.SelectedItem()); };
         outline.OnClick = [this] {
             ++clicks;
             selectedAtClick.push_back(outline.SelectedItem());
@@ -47,6 +49,7 @@ struct OutlineFixture : ::testing::Test {
         }
         clicks = 0;
         selectedAtClick.clear();
+        selectedAtKeyMove.clear();
     }
 
     // Pre-order "caption@level" list, collapsed headings' children included.
@@ -324,17 +327,18 @@ TEST_F(OutlineFixture, APressThatMovedTheSelectionClicksOnReleaseWhereverItIs) {
     outline.UserPress(2);
     outline.UserRelease(-1);
     EXPECT_EQ(clicks, 1);
-    // A key move while the button is down pays the press's click: the release
-    // owes nothing more.
+    // A key move while the button is down shows the heading it reaches: the
+    // release owes nothing more.
     outline.UserPress(0);
     outline.UserKey(TOutline::Key::Down);
     outline.UserRelease(-1);
-    EXPECT_EQ(selectedAtClick, (std::vector<std::int32_t>{3, 2}));
+    EXPECT_EQ(selectedAtClick, (std::vector<std::int32_t>{3}));
+    EXPECT_EQ(selectedAtKeyMove, (std::vector<std::int32_t>{2}));
     // The mouse taken away before the release: the click comes then.
     outline.UserPress(0);
     outline.UserPressLost();
     outline.UserRelease(0);
-    EXPECT_EQ(selectedAtClick, (std::vector<std::int32_t>{3, 2, 1}));
+    EXPECT_EQ(selectedAtClick, (std::vector<std::int32_t>{3, 1}));
 }
 
 TEST_F(OutlineFixture, APressThatEntersFiresOnEnterFirstAndAFailedEnterSelectsNothing) {
@@ -422,24 +426,81 @@ TEST_F(OutlineFixture, DoubleClickTogglesAndItsReleaseFiresNoClick) {
     EXPECT_EQ(selectedAtClick.back(), 3);
 }
 
-TEST_F(OutlineFixture, EachKeyboardMoveFiresClickButNotAtTheEnds) {
+TEST_F(OutlineFixture, EachKeyboardMoveFiresKeyMoveButNotAtTheEnds) {
     Build("A\nB\nC\nD\nE");
+    int selectings = 0;
+    outline.OnSelecting = [&] { ++selectings; };
     outline.UserKey(TOutline::Key::Up);
-    EXPECT_EQ(clicks, 0);
+    EXPECT_TRUE(selectedAtKeyMove.empty());
     outline.UserKey(TOutline::Key::Down);
     outline.UserKey(TOutline::Key::Down);
     EXPECT_EQ(Selected(), "C");
-    EXPECT_EQ(clicks, 2);
     outline.UserKey(TOutline::Key::End);
     EXPECT_EQ(Selected(), "E");
     outline.UserKey(TOutline::Key::Down);
-    EXPECT_EQ(clicks, 3);
     outline.UserKey(TOutline::Key::PageUp, 3);
     EXPECT_EQ(Selected(), "B");
     outline.UserKey(TOutline::Key::Home);
     EXPECT_EQ(Selected(), "A");
-    EXPECT_EQ(clicks, 5);
-    EXPECT_EQ(selectedAtClick.back(), 1);
+    EXPECT_EQ(selectedAtKeyMove, (std::vector<std::int32_t>{2, 3, 5, 2, 1}));
+    EXPECT_EQ(selectings, 5) << "each move lets the editor commit first";
+    EXPECT_EQ(clicks, 0) << "the keyboard browses: no click";
+}
+
+// Right opens a closed heading, then goes to its first sub-heading; Left closes
+// an open one, then goes to its parent; neither does anything at a leaf's or
+// the top level's end. Leave asks for the note.
+TEST_F(OutlineFixture, RightAndLeftOpenCloseAndWalkTheLevels) {
+    Build("A\n\tA1\n\t\tA11\nB");
+    int leaves = 0;
+    outline.OnLeave = [&] { ++leaves; };
+    struct Step {
+        TOutline::Key key;
+        const char* selected;
+        const char* rows;
+    };
+    using K = TOutline::Key;
+    const std::vector<Step> steps = {
+        {K::Left, "A", "A B"},           {K::Right, "A", "A A1 B"},
+        {K::Right, "A1", "A A1 B"},      {K::Right, "A1", "A A1 A11 B"},
+        {K::Right, "A11", "A A1 A11 B"}, {K::Right, "A11", "A A1 A11 B"},
+        {K::Left, "A1", "A A1 A11 B"},   {K::Left, "A1", "A A1 B"},
+        {K::Left, "A", "A A1 B"},        {K::Left, "A", "A B"},
+        {K::Down, "B", "A B"},           {K::Right, "B", "A B"},
+    };
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+        SCOPED_TRACE(i);
+        outline.UserKey(steps[i].key);
+        EXPECT_EQ(Selected(), steps[i].selected);
+        EXPECT_EQ(Rows(), steps[i].rows);
+    }
+    EXPECT_EQ(selectedAtKeyMove, (std::vector<std::int32_t>{2, 3, 2, 1, 4}));
+    EXPECT_EQ(leaves, 0);
+    outline.UserKey(K::Leave);
+    EXPECT_EQ(leaves, 1);
+}
+
+// A drop settles the press that started the drag (its click) before OnDrop;
+// a refused press drags nothing.
+TEST_F(OutlineFixture, ADropClicksForItsPressThenNamesHeadingAndTarget) {
+    Build("A\nB\nC");
+    std::vector<std::string> drops;
+    outline.OnDrop = [&](std::int32_t heading, std::int32_t target, DropZone zone) {
+        drops.push_back(std::to_string(heading) + ">" + std::to_string(target) + ":" +
+                        std::to_string(static_cast<int>(zone)) + " after " +
+                        std::to_string(clicks) + " clicks");
+    };
+    outline.UserPress(2);
+    outline.UserDrop(0, DropZone::Before);
+    outline.UserPress(2);
+    outline.UserDrop(-1, DropZone::After);
+    outline.UserRelease(1);
+    EXPECT_EQ(drops, std::vector<std::string>{"3>1:0 after 1 clicks"});
+    EXPECT_EQ(clicks, 1) << "the drop nowhere and the lone release owe no click";
+    outline.OnEnter = [] { throw EListError(msg::ListIndex); };
+    EXPECT_THROW(outline.UserPress(0, true), EListError);
+    outline.UserDrop(1, DropZone::Into);
+    EXPECT_EQ(drops.size(), 1U);
 }
 
 TEST_F(OutlineFixture, TakeHeadingsMovesAWholeOutlineAndSelectsHeadingOne) {
@@ -641,7 +702,7 @@ TEST_F(OutlineFixture, TheWidestRowFollowsEveryChangeOfRowsAndCaptions) {
         SCOPED_TRACE(step);
         const std::int32_t count = outline.ItemCount();
         TOutlineNode& node = outline.Items(1 + pick(count));
-        switch (pick(8)) {
+        switch (pick(9)) {
         case 0:
             outline.Add(pick(2) == 0 ? 0 : node.Index(), std::string(pick(12), 'a'));
             break;
@@ -664,6 +725,12 @@ TEST_F(OutlineFixture, TheWidestRowFollowsEveryChangeOfRowsAndCaptions) {
                 node.ChangeLevelBy(1);
             } catch (const EOutlineError&) {
             }
+            break;
+        case 7:
+            // A drop: the longest row may leave its level and come back at another.
+            if (const auto place = outline.DropPlace(node.Index(), 1 + pick(count),
+                                                     static_cast<DropZone>(pick(3))))
+                outline.MoveSubtree(node.Index(), place->parent, place->position);
             break;
         default:
             EXPECT_EQ(outline.WidestRow(3, 5), WidestByHand(outline, 3, 5));
