@@ -569,26 +569,36 @@ TEST_F(CliTest, ImportRefusesBadInputAndWritesNothing) {
 }
 
 TEST_F(CliTest, ExportReportsBytesThatAreNoCharactersAndStrictWritesNothing) {
+    // Markdown has no place for them: U+FFFD, reported, and --strict writes nothing.
     WriteSet(base, {"A\r\n", "A\r\n\x85\x40\xFD\r\n", Records({{0, 2}})});
-    const std::string file = folder / "out.opml";
-    Result r = Run({"export", "--format", "opml", "--strict", "-o", file, base});
+    const std::string file = folder / "out.md";
+    Result r = Run({"export", "--format", "markdown", "--strict", "-o", file, base});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, "moriso-doc: heading 1, line 2: 2 bytes that are no characters of code page "
                      "932 became U+FFFD\n"
-                     "moriso-doc: nothing written: --strict, and opml cannot hold the document "
+                     "moriso-doc: nothing written: --strict, and markdown cannot hold the document "
                      "exactly\n");
     EXPECT_FALSE(Exists(file));
     r = Run({"export", "--format", "markdown", base});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, "# A\n\n\xEF\xBF\xBD@\xEF\xBF\xBD\n\n");
     EXPECT_NE(r.err.find("heading 1, line 2: 2 bytes"), std::string::npos) << r.err;
-    // A control character has no place in XML 1.0.
-    WriteSet(base, {"A\r\n", "A\r\nx\x01\r\n", Records({{0, 2}})});
-    r = Run({"export", "--format", "opml", base});
-    EXPECT_EQ(r.status, 0);
-    EXPECT_NE(r.out.find("_note=\"A&#10;x&#01;\""), std::string::npos) << r.out;
-    EXPECT_EQ(r.err, "moriso-doc: heading 1, line 2: 1 control character written as XML 1.0 "
-                     "does not allow; other programs may refuse the file\n");
+    // OPML shows them as U+FFFD, as it does control characters (which XML 1.0
+    // cannot hold), and keeps their bytes in its own attribute: nothing to report.
+    for (const auto& [note, written] : std::vector<std::pair<std::string, std::string>>{
+             {"\x85\x40\xFD", "_note=\"\xEF\xBF\xBD@\xEF\xBF\xBD\" _morisoLineBytes=\"1:8540fd\""},
+             {"x\x01", "_note=\"x\xEF\xBF\xBD\" _morisoLineBytes=\"1:7801\""}}) {
+        WriteSet(base, {"A\r\n", "A\r\n" + note + "\r\n", Records({{0, 2}})});
+        r = Run({"export", "--format", "opml", "--strict", "--force", "-o", folder / "out.opml",
+                 base});
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.err, "");
+        EXPECT_NE(ReadBytes(folder / "out.opml").find(written), std::string::npos)
+            << ReadBytes(folder / "out.opml");
+        r = Run({"import", "--strict", "--force", "-o", folder / "back", folder / "out.opml"});
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(ReadSet(folder / "back"), ReadSet(base));
+    }
     // JSON carries the bytes in its hex fields: nothing to report.
     r = Run({"export", "--format", "json", "--strict", base});
     EXPECT_EQ(r.status, 0);
