@@ -124,6 +124,26 @@ const Format& Markdown() {
     return *FormatNamed("markdown");
 }
 
+// The first heading where `back` differs from `doc`, both ways readable.
+std::string FirstDifference(const DocOutline& doc, const DocOutline& back) {
+    const auto show = [](const DocHeading& h) {
+        std::string out = std::to_string(h.level) + " [" + cp932::ToUtf8(h.caption) + "] " +
+                          Hex(h.caption) + " {";
+        for (const std::string& line : h.note)
+            out += "[" + cp932::ToUtf8(line) + "] " + Hex(line) + ", ";
+        return out + "}";
+    };
+    for (std::size_t i = 0; i < std::max(doc.headings.size(), back.headings.size()); ++i) {
+        if (i >= doc.headings.size() || i >= back.headings.size())
+            return "heading counts " + std::to_string(doc.headings.size()) + " and " +
+                   std::to_string(back.headings.size());
+        if (!(doc.headings[i] == back.headings[i]))
+            return "heading " + std::to_string(i + 1) + ":\n  " + show(doc.headings[i]) +
+                   "\n  " + show(back.headings[i]);
+    }
+    return "none";
+}
+
 class FormatRoundTrip : public ::testing::TestWithParam<const Format*> {};
 
 TEST_P(FormatRoundTrip, RandomJapaneseDocumentsComeBackAsTheSameFiles) {
@@ -138,9 +158,11 @@ TEST_P(FormatRoundTrip, RandomJapaneseDocumentsComeBackAsTheSameFiles) {
         std::vector<Notice> notices;
         const std::string text = GetParam()->Write(read, notices);
         EXPECT_TRUE(notices.empty()) << seed << "\n" << Describe(notices);
-        WriteDocumentSet(SystemFileSystem(), ImportHeadings(GetParam()->Read(text), notices), copy);
+        const DocOutline back = ImportHeadings(GetParam()->Read(text), notices);
         EXPECT_TRUE(notices.empty()) << seed << "\n" << Describe(notices);
-        ASSERT_EQ(ReadSet(copy), ReadSet(original)) << seed << "\n" << text;
+        WriteDocumentSet(SystemFileSystem(), back, copy);
+        ASSERT_EQ(ReadSet(copy), ReadSet(original))
+            << seed << "\n" << FirstDifference(read, back) << "\n" << text;
     }
 }
 
