@@ -81,13 +81,52 @@ std::string RandomLine(std::mt19937& rng, const std::vector<std::string>& pool, 
     return line;
 }
 
+// Lines that read as Markdown structure or as HTML, and references, whole.
+const std::vector<std::string>& SpecialLines() {
+    static const std::vector<std::string> lines = [] {
+        std::vector<std::string> out;
+        for (const char* utf8 :
+             {"<b>太字</b>", "a &amp; b", "&#35; 見出し", "# 見出し", "===", "---", "```",
+              "~~~ x", "<!-- 注", "<pre>", "    コード", "- 項目", "1. 一", "> 引用", "\\# x",
+              "a \\", " #", "&#32;x", "x&#32;", "&amp;#35; y", "[a](http://b)", "**強調**"})
+            out.push_back(cp932::FromUtf8(utf8));
+        return out;
+    }();
+    return lines;
+}
+
+// Codes that code page 932 writes two ways, in the form Unicode does not give
+// back (NEC's row 13 and its selection of IBM's extensions), and control
+// characters.
+const std::vector<std::string>& TwoFormCodes() {
+    static const std::vector<std::string> codes = {
+        "\x87\x90", "\x87\x91", "\x87\x9A", "\xED\x5C", "\xED\x40", "\xEE\xEF",
+        "\xEE\xF9", "\x01",     "\x1F",     "\x7F"};
+    return codes;
+}
+
 // Headings as the window makes them: the caption is the note's first line, or
-// one space for an empty note. No note is one empty line alone (Markdown gives
-// that back as an empty note). With `anyBytes`, text also holds byte pairs that
-// are no characters, and some captions are not their note's first line, as in
-// sets edited by hand: only JSON carries those.
+// one space for an empty note; some lines are whole Markdown structures. No
+// note is one empty line alone (Markdown gives that back as an empty note).
+// With `anyBytes`, also what only JSON and OPML carry: byte pairs that are no
+// characters, codes with two forms and control characters, captions that are
+// not their note's first line (as in sets edited by hand), empty notes under
+// captions, notes that repeat their caption ([A, A, b]) or end in an empty line
+// after it ([A, ""]), and a blank caption as a note's one line.
 DocOutline RandomDocument(std::mt19937& rng, bool anyBytes) {
     static const std::vector<std::string> pool = CharacterPool();
+    const auto one = [&](int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng) == 0; };
+    const auto pick = [&](const std::vector<std::string>& from) {
+        return from[std::uniform_int_distribution<std::size_t>(0, from.size() - 1)(rng)];
+    };
+    const auto line = [&] {
+        if (one(6))
+            return pick(SpecialLines());
+        std::string text = RandomLine(rng, pool, anyBytes);
+        if (anyBytes && one(4) && text.size() < 250)
+            text = one(2) ? pick(TwoFormCodes()) + text : text + pick(TwoFormCodes());
+        return text;
+    };
     DocOutline doc;
     const int headings = std::uniform_int_distribution<int>(1, 60)(rng);
     int level = 1;
@@ -97,13 +136,34 @@ DocOutline RandomDocument(std::mt19937& rng, bool anyBytes) {
         DocHeading h{level, " ", {}};
         const int lines = std::uniform_int_distribution<int>(0, 5)(rng);
         for (int j = 0; j < lines; ++j)
-            h.note.push_back(RandomLine(rng, pool, anyBytes));
+            h.note.push_back(line());
         if (h.note.size() == 1 && h.note[0].empty())
             h.note.clear();
         if (!h.note.empty())
             h.caption = h.note[0];
-        if (anyBytes && std::uniform_int_distribution<int>(0, 4)(rng) == 0)
-            h.caption = RandomLine(rng, pool, anyBytes);
+        if (anyBytes) {
+            switch (std::uniform_int_distribution<int>(0, 9)(rng)) {
+            case 0:
+                h.caption = line();
+                break;
+            case 1:
+                h.note.clear();
+                h.caption = line();
+                break;
+            case 2:
+                h.note = {h.caption, h.caption, line()};
+                break;
+            case 3:
+                h.note = {h.caption, ""};
+                break;
+            case 4:
+                h.caption = " ";
+                h.note = {" "};
+                break;
+            default:
+                break;
+            }
+        }
         doc.headings.push_back(h);
     }
     return doc;
@@ -152,7 +212,8 @@ TEST_P(FormatRoundTrip, RandomJapaneseDocumentsComeBackAsTheSameFiles) {
     const std::string copy = folder / "写";
     for (unsigned seed = 1; seed <= 60; ++seed) {
         std::mt19937 rng(seed);
-        WriteDocumentSet(SystemFileSystem(), RandomDocument(rng, GetParam() == &Json()), original);
+        WriteDocumentSet(SystemFileSystem(), RandomDocument(rng, GetParam() != &Markdown()),
+                         original);
         const DocOutline read = ReadDocumentSet(SystemFileSystem(), original);
 
         std::vector<Notice> notices;
