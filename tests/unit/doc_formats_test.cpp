@@ -254,32 +254,71 @@ TEST(JsonRoundTrip, AnyBytesAndCaptionsThatAreNotTheFirstLineComeBack) {
     EXPECT_EQ(ReadSet(copy), ReadSet(original));
 }
 
-TEST(MarkdownWriter, DeepLevelsAndMarkupReadAsText) {
-    DocOutline doc;
-    doc.headings = {
-        {1,
-         "# 1. *a*",
-         {"# 1. *a*", "1. not a list", "===", " lead", "trail\t", "<b>", "\vv", "f\f"}}};
-    // A caption of an old set may hold a lone LF; it stays inside the heading.
-    doc.headings.push_back({1, "a\nb", {"a\nb"}});
-    for (int level = 2; level <= 9; ++level)
-        doc.headings.push_back({level, "L" + std::to_string(level), {"L" + std::to_string(level)}});
-    std::vector<Notice> notices;
-    const std::string md = Markdown().Write(doc, notices);
-    EXPECT_EQ(
-        md.substr(0, md.find("\n\n# a")),
-        "# \\# 1. \\*a\\*\n\n1\\. not a list\n\\===\n&#32;lead\ntrail&#9;\n\\<b>\n&#11;v\nf&#12;");
-    EXPECT_NE(md.find("\n\n# a&#10;b\n\n## L2\n"), std::string::npos) << md;
-    EXPECT_NE(md.find("###### L6\n\n<!-- level 7 -->\n###### L7\n"), std::string::npos) << md;
-    const std::vector<SourceHeading> back = Markdown().Read(md);
-    ASSERT_EQ(back.size(), doc.headings.size());
-    for (std::size_t i = 0; i < back.size(); ++i) {
-        EXPECT_EQ(back[i].level, doc.headings[i].level);
-        EXPECT_EQ(back[i].caption.text, doc.headings[i].caption);
+TEST(MarkdownWriter, EscapesOnlyWhatWouldChangeTheOutline) {
+    // Each note (after its caption line "h") and the body written for it.
+    const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
+        // Markdown source stays as it is.
+        {{"*a* [b](c) `d`", "- e", "1. f", "> g", "    code", " lead", "trail\t", "<b>"},
+         "*a* [b](c) `d`\n- e\n1. f\n> g\n    code\n lead\ntrail\t\n<b>\n"},
+        {{"\\# kept", "a\\", "", "===", "", "---"}, "\\# kept\na\\\n\n===\n\n---\n"},
+        // Lines that would be headings or underlines.
+        {{"# a", "  ## b", "text", "===", "more", "-"},
+         "&#35; a\n  &#35;# b\ntext\n&#61;==\nmore\n&#45;\n"},
+        // Headings inside quotes and lists are no headings of the outline.
+        {{"> # q", "- # l"}, "> # q\n- # l\n"},
+        // A fence or HTML block left open would swallow the next heading; closed
+        // ones stay.
+        {{"```", "# in code"}, "&#96;``\n&#35; in code\n"},
+        {{"```", "# in code", "```"}, "```\n# in code\n```\n"},
+        {{"<!-- open", "# x"}, "&#60;!-- open\n&#35; x\n"},
+        {{"<pre>", "a", "</pre>"}, "<pre>\na\n</pre>\n"},
+        // What already looks like an escape gets one backslash more.
+        {{"&#35; a", "\\&#61;=", "```", "&#35; in code", "```"},
+         "\\&#35; a\n\\\\&#61;=\n```\n&#35; in code\n```\n"},
+    };
+    for (const auto& [lines, body] : cases) {
+        DocOutline doc;
+        doc.headings.push_back({1, "h", {"h"}});
+        for (const std::string& line : lines)
+            doc.headings[0].note.push_back(line);
+        doc.headings.push_back({2, "next", {"next"}});
+        std::vector<Notice> notices;
+        const std::string md = Markdown().Write(doc, notices);
+        EXPECT_EQ(md, "# h\n\n" + body + "\n## next\n\n") << lines.front();
+        EXPECT_TRUE(notices.empty()) << Describe(notices);
+        const std::vector<SourceHeading> back = Markdown().Read(md);
+        ASSERT_EQ(back.size(), 2u) << md;
         std::vector<std::string> note;
-        for (const SourceText& line : back[i].note)
+        for (const SourceText& line : back[0].note)
             note.push_back(line.text);
-        EXPECT_EQ(note, doc.headings[i].note);
+        EXPECT_EQ(note, doc.headings[0].note) << md;
+    }
+
+    // Captions: blanks at the ends, a line break and closing "#"s; what looks like
+    // those escapes gets "amp;" more. Markup stays.
+    for (const auto& [caption, written] : std::vector<std::pair<std::string, std::string>>{
+             {"**T** [l](u)", "**T** [l](u)"},
+             {" a\t", "&#32;a&#9;"},
+             {"a\nb", "a&#10;b"},
+             {"C# #", "C# &#35;"},
+             {"##", "&#35;#"},
+             {"x\\ ", "x\\&#32;"},
+             {"&#32;a &#35;", "&amp;#32;a &amp;#35;"},
+             {"&amp;#10;", "&amp;amp;#10;"},
+             {"a &amp; b", "a &amp; b"},
+         }) {
+        DocOutline doc;
+        doc.headings = {{1, caption, {caption}}};
+        for (int level = 2; level <= 8; ++level)
+            doc.headings.push_back({level, "L", {"L"}});
+        std::vector<Notice> notices;
+        const std::string md = Markdown().Write(doc, notices);
+        EXPECT_EQ(md.substr(0, md.find('\n')), "# " + written);
+        EXPECT_NE(md.find("###### L\n\n<!-- level 7 -->\n###### L\n"), std::string::npos) << md;
+        const std::vector<SourceHeading> back = Markdown().Read(md);
+        ASSERT_EQ(back.size(), doc.headings.size());
+        EXPECT_EQ(back[0].caption.text, caption);
+        EXPECT_EQ(back.back().level, 8);
     }
 }
 
@@ -483,11 +522,12 @@ TEST(OtherOutliners, MarkdownWithSetextHeadingsListsCodeAndQuotes) {
             {1, "Moriso に移す前のメモ。", {"Moriso に移す前のメモ。"}},
             {1,
              "日記",
-             {"日記", "今日は晴れ。", "散歩 に行った。", "", "買うもの:", "", "- 牛乳", "- パン"}},
+             {"日記", "今日は晴れ。", "*散歩* に行った。", "", "買うもの:", "", "- 牛乳",
+              "- パン"}},
             {2, "技術メモ", {"技術メモ", "```sh", "# これは見出しではない", "make", "```"}},
             {3,
              "参考",
-             {"参考", "CommonMark (https://commonmark.org) を見る。", "", "> 引用の中の",
+             {"参考", "[CommonMark](https://commonmark.org) を見る。", "", "> 引用の中の",
               "> # 見出しも見出しではない"}},
         }));
 }
