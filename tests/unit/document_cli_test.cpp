@@ -3,6 +3,7 @@
 
 #include "document_test_support.h"
 
+#include "cli/formats.h"
 #include "cli/import_text.h"
 #include "files/file_names.h"
 #include "platform/cp932.h"
@@ -603,6 +604,67 @@ TEST_F(CliTest, ExportReportsBytesThatAreNoCharactersAndStrictWritesNothing) {
     r = Run({"export", "--format", "json", "--strict", base});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, "");
+}
+
+TEST_F(CliTest, TheCommandLineAsATable) {
+    WriteSet(base, WorkedExample);
+    WriteBytes(folder / "in.md", "# A\n\na1\n");
+    WriteBytes(folder / "in.txt", "# A\n");
+    struct Call {
+        std::vector<std::string> args;
+        int status;
+        std::string out; // the start of standard output
+        std::string err; // a part of standard error
+    };
+    const std::vector<Call> calls = {
+        {{"--version"}, 0, "moriso-doc 2.0\n", ""},
+        {{"--help"}, 0, "usage: moriso-doc COMMAND [OPTIONS] ARGUMENT | --version | --help", ""},
+        {{"export", "--version"}, 2, "", "usage: moriso-doc export"},
+        {{"export", "-o", folder / "out.MD", base}, 0, "", ""},
+        {{"export", "-o", folder / "out.opml", base}, 0, "", ""},
+        {{"export", "-o", folder / "out", base}, 2, "",
+         "--format is needed: the name " + folder / "out" +
+             " ends in none of .json, .opml, .md or .markdown"},
+        {{"export", "-o", folder / "out.txt", base}, 2, "", "ends in none of"},
+        {{"export", "--format", "md", base}, 2, "", "--format: md not in {json,opml,markdown}"},
+        {{"import", "-o", folder / "from-md", folder / "in.md"}, 0,
+         folder / "from-md" + ": 1 heading, 2 note lines\n", ""},
+        {{"import", folder / "in.txt"}, 2, "", "ends in none of"},
+        {{"import", "--format", "markdown", "-o", folder / "from-txt", folder / "in.txt"}, 0,
+         folder / "from-txt" + ": 1 heading, 1 note line\n", ""},
+        {{"import", "-"}, 2, "", "reading standard input needs -o BASE"},
+        {{"import", "-o", folder / "x", "-"}, 2, "", "--format is needed for standard input"},
+        {{"check"}, 2, "", "usage: moriso-doc check"},
+    };
+    for (const Call& call : calls) {
+        std::string line;
+        for (const std::string& arg : call.args)
+            line += " " + arg;
+        SCOPED_TRACE(line);
+        const Result r = Run(call.args);
+        EXPECT_EQ(r.status, call.status);
+        EXPECT_EQ(r.out.substr(0, call.out.size()), call.out);
+        if (call.out.empty() && call.status == 0) {
+            EXPECT_EQ(r.out, "");
+        }
+        if (call.err.empty()) {
+            EXPECT_EQ(r.err, "");
+        } else {
+            EXPECT_NE(r.err.find(call.err), std::string::npos) << r.err;
+        }
+    }
+    // The help's formats come from the format table, each with its extensions.
+    const std::string help = Run({"--help"}).out;
+    for (const doc::Format* format : doc::Formats()) {
+        std::string extensions;
+        for (const std::string_view e : format->Extensions())
+            extensions += (extensions.empty() ? "" : ", ") + std::string(e);
+        EXPECT_NE(help.find(std::string(format->Name())), std::string::npos) << help;
+        EXPECT_NE(help.find(std::string(format->Title()) + " (" + extensions + ")"),
+                  std::string::npos)
+            << help;
+    }
+    EXPECT_EQ(ReadBytes(folder / "out.MD"), Run({"export", "--format", "markdown", base}).out);
 }
 
 } // namespace
