@@ -225,6 +225,8 @@ const LineStart* EscapedStart(std::string_view text) {
 // its start back to its character, or one backslash fewer before one.
 std::string UnescapeLine(std::string_view line) {
     const std::size_t lead = LeadingSpacesOf(line);
+    if (lead >= line.size() || (line[lead] != '&' && line[lead] != '\\'))
+        return std::string(line);
     std::size_t slashes = lead;
     while (slashes < line.size() && line[slashes] == '\\')
         ++slashes;
@@ -539,7 +541,10 @@ std::string MarkdownText(std::string_view sjis, int heading, int line,
                          std::vector<Notice>& notices) {
     const std::size_t before = notices.size();
     std::string text = ExportText(sjis, heading, line, notices);
-    if (notices.size() == before && cp932::FromUtf8(text) != sjis)
+    // Only these lead bytes begin codes that have another form.
+    if (notices.size() == before &&
+        sjis.find_first_of("\x87\xED\xEE\xFA\xFB\xFC") != std::string_view::npos &&
+        cp932::FromUtf8(text) != sjis)
         notices.push_back({heading, line,
                            "a character that code page 932 writes two ways reads back in its "
                            "other form"});
