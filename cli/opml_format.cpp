@@ -189,7 +189,7 @@ std::string HtmlText(std::string_view text, std::vector<std::string>* changes) {
     out.reserve(text.size());
     std::string listed;
     int count = 0;
-    const auto change = [&](std::string what) {
+    const auto change = [&](const std::string& what) {
         if (++count <= Named)
             listed += (count == 1 ? "" : ", ") + what;
     };
