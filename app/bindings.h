@@ -10,6 +10,7 @@
 #include "app/about_box.h"
 #include "app/document_commands.h"
 #include "app/event_binding.h"
+#include "app/find.h"
 #include "app/help.h"
 #include "app/layout.h"
 #include "app/main_form.h"
@@ -40,7 +41,7 @@ constexpr std::array<Binding, (N + ...)> Join(const std::array<Binding, N>&... g
 
 inline constexpr auto Table = Join(MainFormBindings, DocumentCommandBindings, NoteStoreBindings,
                                    SplitterBindings, OutlineCommandBindings, HelpBindings,
-                                   AboutBoxBindings);
+                                   AboutBoxBindings, FindBindings);
 
 // The position in Table of `source`'s `event`, -1 when the table names none.
 constexpr int IndexOf(std::string_view source, Event event) {
@@ -82,6 +83,10 @@ constexpr bool ShapeFits(const Binding& binding) {
         return std::holds_alternative<PointerButtonEvent>(binding.handler);
     case Event::MouseMove:
         return std::holds_alternative<PointerMove>(binding.handler);
+    case Event::Change:
+        return std::holds_alternative<Command>(binding.handler);
+    case Event::Select:
+        return std::holds_alternative<RowEvent>(binding.handler);
     }
     return false;
 }

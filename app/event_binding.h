@@ -23,6 +23,8 @@ using CloseQuery = void (TMain::*)(bool& CanClose); // the main window's close q
 using PointerButtonEvent = void (TMain::*)(PointerButton button, int x);
 using PointerMove = void (TMain::*)(int x); // a move over pnOutline, X as above
 using AboutCommand = void (TAboutBox::*)(); // the About box's button
+// A row of a list chosen, 0 for the first: the shape of a move, one int.
+using RowEvent = PointerMove;
 
 using Handler = std::variant<Command, CloseQuery, PointerButtonEvent, PointerMove, AboutCommand>;
 
@@ -35,7 +37,9 @@ enum class Event {
     CloseQuery,
     MouseDown,
     MouseMove,
-    MouseUp
+    MouseUp,
+    Change, // a field's text or option changed; for pnFind, the document it searches
+    Select  // a row of a list clicked or stepped to
 };
 
 struct Binding {
@@ -48,6 +52,15 @@ inline constexpr const char* MainForm = "Main";
 inline constexpr const char* Tree = "olTree";
 inline constexpr const char* OutlinePanel = "pnOutline";
 inline constexpr const char* AboutOk = "OKButton";
+// The find bar: the panel, its field and option, its buttons and its results list.
+inline constexpr const char* FindPanel = "pnFind";
+inline constexpr const char* FindField = "edFind";
+inline constexpr const char* FindKana = "cbFindKana";
+inline constexpr const char* FindNext = "spFindNext";
+inline constexpr const char* FindPrev = "spFindPrev";
+inline constexpr const char* FindList = "spFindList";
+inline constexpr const char* FindClose = "spFindClose";
+inline constexpr const char* FindResults = "lvFindResults";
 
 } // namespace bindings
 } // namespace moriso

@@ -67,7 +67,7 @@ struct Menu {
     int count;
 };
 
-inline constexpr std::array<MenuItem, 20> MenuItems{{
+inline constexpr std::array<MenuItem, 24> MenuItems{{
     {"mnNew", "新規作成(&N)", "Ctrl+N"},
     {"mnOpen", "開く(&O)", "Ctrl+O"},
     {"mnSave", "上書き保存(&S)", "Ctrl+S"},
@@ -85,6 +85,10 @@ inline constexpr std::array<MenuItem, 20> MenuItems{{
     {"mnPaste", "貼り付け(&P)", "Ctrl+V"},
     {"mnKey4", "-", ""},
     {"mnSplit", "分割(&S)", ""},
+    {"mnKey5", "-", ""},
+    {"mnFind", "検索(&F)", "Ctrl+F"},
+    {"mnFindNext", "次を検索(&N)", "F3"},
+    {"mnFindPrev", "前を検索", "Shift+F3"},
     {"mnLevelDown", "レベルを右へ(&R)", ""},
     {"KH1", "ヘルプ(&H)", ""},
     {"K1", "バージョン情報", ""},
@@ -92,9 +96,9 @@ inline constexpr std::array<MenuItem, 20> MenuItems{{
 
 inline constexpr std::array<Menu, 4> Menus{{
     {"mmFile", "ファイル(&F)", 0, 8},
-    {"mmEdit", "編集(&E)", 8, 9},
-    {"mmShow", "表示(&V)", 17, 1},
-    {"mmHelp", "ヘルプ(&H)", 18, 2},
+    {"mmEdit", "編集(&E)", 8, 13},
+    {"mmShow", "表示(&V)", 21, 1},
+    {"mmHelp", "ヘルプ(&H)", 22, 2},
 }};
 
 } // namespace moriso::layout

@@ -8,6 +8,8 @@
 // app/NAME.h of a subsystem with handlers holds its group of the binding table.
 
 #include "document/document.h"
+#include "document/find.h"
+#include "platform/find_bar.h"
 #include "platform/file_system.h"
 #include "platform/interfaces.h"
 #include "platform/memo.h"
@@ -37,6 +39,15 @@ struct TMainComponents {
     IForm& AboutBox;
     // Where the document's files are read and written.
     IFileSystem& files;
+    IFindBar& findBar;
+};
+
+// One row of find's results list: the code page 932 texts it shows.
+struct FindRow {
+    std::string caption; // the heading's caption
+    std::string path;    // the captions of its parents, from the top level, joined by " > "
+    int line = 0;        // the line's number in the note, 1 for the first; 0 for the caption
+    std::string text;    // the line (or the caption)
 };
 
 // The components are TMain's own fields under their given names (moNote,
@@ -134,7 +145,44 @@ public:
     // three files, as Open does once its dialog has named the file.
     void OpenFromCommandLine(const std::string& argument);
 
+    // Find across all notes (find). The menu items and their keys:
+    void mnFindClick();     // opens the find bar, the focus in its field
+    void mnFindNextClick(); // the next match after the caret, wrapping at the end
+    void mnFindPrevClick(); // the match before the caret, wrapping at the start
+    // The bar: the pattern or the kana option changed (search as typed, from the
+    // start of the note's selection); Escape or its close button; its results
+    // list shown or hidden; a row of the list clicked or stepped to.
+    void edFindChange();
+    void spFindCloseClick();
+    void spFindListClick();
+    void lvFindResultsSelect(int row);
+    // The document changed while the bar shows: the count and the list follow;
+    // the selection, the note and the focus stay as they are.
+    void pnFindChange();
+    // What the bar shows: every match in outline order, the current one (-1 for
+    // none), and the list's row `row` (an empty row for a match the document no
+    // longer has).
+    int FindMatchCount() const { return static_cast<int>(search_.Matches().size()); }
+    int FindCurrent() const { return findCurrent_; }
+    FindRow FindRowAt(int row);
+
 private:
+    // Find's steps (find).
+    // Searches the document, the editor's uncommitted text included.
+    void RunFind();
+    // RunFind, the current match kept where the document still has it.
+    void RefindKeepingCurrent();
+    // The match to go to from the note's selection: forward (or back) in the
+    // selected heading, then the headings after it (before it), wrapping.
+    // `fromStart`: a match at the selection's start counts (search as typed).
+    int FindFromCaret(bool forward, bool fromStart);
+    // Selects match `index`'s heading as a click does (the editor's text is
+    // committed, collapsed parents are expanded) and the match in the note.
+    void GoToMatch(int index);
+    void ShowFindCount();
+    // The byte offset in the editor's text of `byte` in its line `line`.
+    int EditorOffset(int line, std::size_t byte) const;
+
     // The document commands' steps (document_commands).
     bool Unnamed() const;
     bool SaveAs();
@@ -149,6 +197,15 @@ private:
     std::int16_t dragging_ = 0;
     std::int16_t suppressTreeClick_ = 0;
     std::int16_t docModified_ = 0;
+    DocumentSearch search_;
+    int findCurrent_ = -1;
+    // Where GoToMatch left the editor's selection: while it is still there, the
+    // next step goes on from that match.
+    struct Shown {
+        std::int32_t item = 0;
+        int selStart = -1;
+        int selLength = 0;
+    } findShown_;
 };
 
 template <class Steps> void TMain::WithTreeClickSuppressed(Steps&& steps) {

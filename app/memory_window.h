@@ -39,6 +39,7 @@ public:
     MemoryPanel outlinePanel;
     MemoryForm aboutForm;
     TAboutBox aboutBox{aboutForm};
+    MemoryFindBar findBar{focus};
     TMain main;
     WindowEvents events{main, failures};
 };

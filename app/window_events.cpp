@@ -36,6 +36,13 @@ void WindowEvents::Call(const bindings::Binding* binding, Args&&... args) {
         return;
     if (onReach)
         onReach(*binding);
+    struct Depth {
+        int& depth;
+        explicit Depth(int& d) : depth(d) { ++depth; }
+        ~Depth() { --depth; }
+        Depth(const Depth&) = delete;
+        Depth& operator=(const Depth&) = delete;
+    } depth(running_);
     (main_.*(*handler))(std::forward<Args>(args)...);
 }
 
@@ -78,6 +85,14 @@ void WindowEvents::PanelMouseMove(int x) {
 void WindowEvents::PanelMouseUp(bindings::PointerButton button, int x) {
     Guarded<bindings::PointerButtonEvent>(bindings::Find(bindings::OutlinePanel, Event::MouseUp),
                                           button, x);
+}
+
+void WindowEvents::Change(std::string_view source) {
+    Guarded<bindings::Command>(bindings::Find(source, Event::Change));
+}
+
+void WindowEvents::Select(std::string_view source, int row) {
+    Guarded<bindings::RowEvent>(bindings::Find(source, Event::Select), row);
 }
 
 void WindowEvents::AboutOkClick(TAboutBox& box) {

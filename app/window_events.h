@@ -36,6 +36,14 @@ public:
     void PanelMouseUp(bindings::PointerButton button, int x);
     // The About box's OK button (or Enter in the box), for the box `box`.
     void AboutOkClick(TAboutBox& box);
+    // A field's text or option changed (for the find panel: the document it searches).
+    void Change(std::string_view source);
+    // Row `row` of the list `source` was clicked or stepped to.
+    void Select(std::string_view source, int row);
+
+    // Whether a handler is running: work that reads the document waits until
+    // none is, since a handler may be inside a dialog halfway through a command.
+    bool Running() const { return running_ > 0; }
 
     // Called with each entry whose handler is about to run.
     std::function<void(const bindings::Binding&)> onReach;
@@ -48,6 +56,7 @@ private:
 
     TMain& main_;
     IFailureDisplay& failures_;
+    int running_ = 0;
 };
 
 } // namespace moriso

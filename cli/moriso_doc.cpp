@@ -6,6 +6,7 @@
 // formats' list.
 
 #include "cli/doc_set.h"
+#include "cli/find_command.h"
 #include "cli/formats.h"
 #include "files/document_io.h"
 #include "files/file_names.h"
@@ -179,6 +180,30 @@ and, for information only:
 The last line is "clean: ..." or "problems: N".
 
 exit status: 0 when the document loads cleanly, 1 otherwise, 2 for a wrong call.
+)";
+
+const char* const FindFooter =
+    R"(Prints every line of the document's notes that contains PATTERN, as the
+window's find compares text: Latin letters regardless of case, full-width and
+half-width forms alike (ＡＢＣ is abc, ｶﾞ is ガ), whole characters only, never
+across a line break. PATTERN is literal text, as with grep -F; a character that
+code page 932 cannot hold becomes "?", as it would in a note. A caption is
+searched where it differs from its note's first line.
+
+Each matching line is printed once:
+  HEADING:PATH:LINE:TEXT
+HEADING is the heading's number (1 for the first, in outline order), PATH its
+captions from the top level down joined by " > ", LINE the line's number in
+the note (1 for the first; 0 when the match lies in the caption alone), TEXT
+the line.
+
+--kana    hiragana and katakana are equal (かな finds カナ)
+--json    one JSON array: [{"heading": N, "path": ["...", ...], "line": N,
+          "text": "...", "matches": [{"column": N, "length": N,
+          "text": "..."}]}, ...], columns and lengths in characters from 0
+
+exit status: 0 when something matched, 1 when nothing did, 2 when the set
+cannot be read or for a wrong call.
 )";
 
 // CLI11's help with our usage line first and our explanation as the footer.
@@ -507,6 +532,7 @@ int Run(int argc, char** argv, IFileSystem& fs) {
         {"import",
          "moriso-doc import [--format " + formatChoice + "] [-o BASE] [--force] [--strict] FILE"},
         {"check", "moriso-doc check BASE"},
+        {"find", "moriso-doc find [--kana] [--json] PATTERN BASE"},
     };
     CLI::App app("", "moriso-doc");
     app.formatter(formatter);
@@ -558,9 +584,19 @@ int Run(int argc, char** argv, IFileSystem& fs) {
     checkCommand->footer(CheckFooter);
     checkCommand->add_option("BASE", checkBase, "the document set")->required()->check(nonEmpty);
 
+    FindCall findCall;
+    CLI::App* findCommand = app.add_subcommand("find", "print the note lines that hold a text");
+    findCommand->footer(FindFooter);
+    findCommand->add_flag("--kana", findCall.kana, "hiragana and katakana are equal");
+    findCommand->add_flag("--json", findCall.json, "print the matches as JSON");
+    findCommand->add_option("PATTERN", findCall.pattern, "the text to find")
+        ->required()
+        ->check(nonEmpty);
+    findCommand->add_option("BASE", findCall.base, "the document set")->required()->check(nonEmpty);
+
     const auto usageError = [&](const std::string& message) {
         const CLI::App* command = &app;
-        for (const CLI::App* sub : {exportCommand, importCommand, checkCommand})
+        for (const CLI::App* sub : {exportCommand, importCommand, checkCommand, findCommand})
             if (sub->parsed())
                 command = sub;
         std::cerr << "moriso-doc: " << message << "\n"
@@ -604,6 +640,8 @@ int Run(int argc, char** argv, IFileSystem& fs) {
         const Format* format = formatFor(importCall.format, importCall.file, "standard input", why);
         return format ? Import(importCall, *format, fs) : usageError(why);
     }
+    if (findCommand->parsed())
+        return RunFind(findCall, fs, std::cout, std::cerr);
     return Check(checkBase, fs);
 }
 

@@ -5,6 +5,7 @@
 #include "platform/sjis.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cassert>
 
 namespace moriso {
@@ -30,12 +31,17 @@ bool IsInSubtree(const TOutlineNode* node, const TOutlineNode* top) {
     return false;
 }
 
+std::uint64_t NextTextStamp() {
+    static std::atomic<std::uint64_t> next{1};
+    return next.fetch_add(1, std::memory_order_relaxed);
+}
+
 } // namespace
 
 // ---- TOutlineNode ----
 
 TOutlineNode::TOutlineNode(TOutlineNode* parent, std::string text)
-    : parent_(parent), text_(std::move(text)) {}
+    : parent_(parent), text_(std::move(text)), textStamp_(NextTextStamp()) {}
 
 TOutline& TOutlineNode::Owner() const {
     const TOutlineNode* root = this;
@@ -59,6 +65,7 @@ TOutlineNode::~TOutlineNode() {
 void TOutlineNode::SetText(std::string_view text) {
     const std::size_t before = text_.size();
     text_ = sjis::Cut(text);
+    textStamp_ = NextTextStamp();
     TOutline& outline = Owner();
     if (outline.extentValid_ && parent_ && IsVisible()) {
         const int level = Level();

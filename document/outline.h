@@ -36,6 +36,10 @@ public:
     const std::string& Text() const { return text_; }
     // Any caption of 0 to 255 bytes; longer ones are cut to 255 bytes. Fires no OnClick.
     void SetText(std::string_view text);
+    // Changes with every SetText, and no two headings ever share one: while it
+    // stays the same, so does the caption, so a reader may keep what it derived
+    // from the caption.
+    std::uint64_t TextStamp() const { return textStamp_; }
 
     // The heading's range: none on a new heading. The heading owns it and releases
     // it when it goes (Delete, Clear, the outline's end); SetData releases the one
@@ -85,6 +89,7 @@ private:
     TOutline* owner_ = nullptr;
     TOutlineNode* parent_;
     std::string text_;
+    std::uint64_t textStamp_;
     std::unique_ptr<NoteRange> data_;
     bool expanded_ = false;
     std::vector<std::unique_ptr<TOutlineNode>> children_;

@@ -2,6 +2,7 @@
 // In-memory implementations of the platform interfaces, for tests and tools.
 // Each records what the program asked of it, and dialogs answer from a script.
 
+#include "platform/find_bar.h"
 #include "platform/interfaces.h"
 
 #include <deque>
@@ -155,7 +156,7 @@ private:
 // focus to the outline from another control runs onTreeEnter.
 class MemoryFocus {
 public:
-    enum class Control { None, Note, Path, Tree };
+    enum class Control { None, Note, Path, Tree, Find };
     Control Focused() const { return focused_; }
     // Moving the focus to the outline from elsewhere fires onTreeEnter.
     void SetFocus(Control control);
@@ -167,6 +168,49 @@ public:
 
 private:
     Control focused_ = Control::None;
+};
+
+// The find bar: the user's pattern and option are its fields; it records what
+// the program showed in it. Its field and list share the focus Control::Find.
+class MemoryFindBar : public IFindBar {
+public:
+    explicit MemoryFindBar(MemoryFocus& focus) : focus_(focus) {}
+    void Show(bool focus) override {
+        open = true;
+        if (focus)
+            focus_.SetFocus(MemoryFocus::Control::Find);
+    }
+    void Close() override {
+        open = false;
+        resultsVisible = false;
+    }
+    bool IsOpen() const override { return open; }
+    bool HasFocus() const override { return focus_.Focused() == MemoryFocus::Control::Find; }
+    void KeepFocus() override { focus_.SetFocus(MemoryFocus::Control::Find); }
+    std::string Pattern() const override { return pattern; }
+    bool Kana() const override { return kana; }
+    void ShowCount(int currentShown, int totalShown) override {
+        current = currentShown;
+        total = totalShown;
+    }
+    void SetResultsVisible(bool visible) override { resultsVisible = visible; }
+    bool ResultsVisible() const override { return resultsVisible; }
+    void ShowResults(int rowsShown, int currentRow) override {
+        rows = rowsShown;
+        resultsCurrent = currentRow;
+    }
+
+    bool open = false;
+    std::string pattern;
+    bool kana = false;
+    int current = 0;
+    int total = 0;
+    bool resultsVisible = false;
+    int rows = 0;
+    int resultsCurrent = -1;
+
+private:
+    MemoryFocus& focus_;
 };
 
 } // namespace moriso

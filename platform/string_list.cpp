@@ -5,6 +5,7 @@
 #include "platform/text_source.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <string.h>
 
@@ -98,9 +99,15 @@ const std::string& TStringList::Strings(int index) const {
     return lines_[static_cast<std::size_t>(index)];
 }
 
+std::uint64_t TStringList::NextGeneration() {
+    static std::atomic<std::uint64_t> next{1};
+    return next.fetch_add(1, std::memory_order_relaxed);
+}
+
 std::string TStringList::Extract(int index) {
     if (index < 0 || index >= Count())
         throw EListError(msg::ListIndex);
+    generation_ = NextGeneration();
     return std::move(lines_[static_cast<std::size_t>(index)]);
 }
 

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,7 +19,24 @@ public:
     // list holds at most 16368 lines.
     static constexpr int MaxCount = 16368;
 
-    TStringList() = default;
+    TStringList() : generation_(NextGeneration()) {}
+    // A copy is a list of its own: it gets its own generation.
+    TStringList(const TStringList& other) : lines_(other.lines_), generation_(NextGeneration()) {}
+    TStringList& operator=(const TStringList& other) {
+        lines_ = other.lines_;
+        generation_ = NextGeneration();
+        return *this;
+    }
+    TStringList(TStringList&& other) noexcept
+        : lines_(std::move(other.lines_)), generation_(other.generation_) {
+        other.generation_ = NextGeneration();
+    }
+    TStringList& operator=(TStringList&& other) noexcept {
+        lines_ = std::move(other.lines_);
+        generation_ = other.generation_;
+        other.generation_ = NextGeneration();
+        return *this;
+    }
 
     int Count() const { return static_cast<int>(lines_.size()); }
     // The line at `index`; raises EListError for an index outside 0..Count()-1.
@@ -29,7 +47,10 @@ public:
     void Add(std::string line);
     // Appends every line of `other`, one Add each; lines added before a failure stay.
     void AddStrings(const TStringList& other);
-    void Clear() { lines_.clear(); }
+    void Clear() {
+        lines_.clear();
+        generation_ = NextGeneration();
+    }
     // Makes room for `count` lines in all, so that adding them moves nothing.
     void Reserve(int count) { lines_.reserve(static_cast<std::size_t>(std::max(count, 0))); }
     // Moves the line at `index` out of the list, leaving an empty line in its
@@ -57,11 +78,25 @@ public:
     void LoadFromBytes(std::string_view data, ReadReport* report = nullptr);
 
     const std::vector<std::string>& Lines() const { return lines_; }
-    void Swap(TStringList& other) noexcept { lines_.swap(other.lines_); }
-    bool operator==(const TStringList& other) const = default;
+    void Swap(TStringList& other) noexcept {
+        lines_.swap(other.lines_);
+        generation_ = NextGeneration();
+        other.generation_ = NextGeneration();
+    }
+    bool operator==(const TStringList& other) const { return lines_ == other.lines_; }
+
+    // While the generation stays the same, the list's lines 0..n-1 are the lines
+    // they were when it was read, for the n lines the list held then: lines are
+    // only appended. Anything else (Clear, Extract, a load, Swap) gives the list
+    // a new generation, and no two lists ever share one, so a reader can keep
+    // what it derived from the lines until the generation moves.
+    std::uint64_t Generation() const { return generation_; }
 
 private:
+    static std::uint64_t NextGeneration();
+
     std::vector<std::string> lines_;
+    std::uint64_t generation_;
 };
 
 } // namespace moriso

@@ -79,7 +79,7 @@ MainWindow::MainWindow(IFailureDisplay& failures, IFileSystem& files) : failures
     });
     main_ = std::make_unique<TMain>(TMainComponents{*note_, *path_, *dlOpen_, *dlSave_, *messages_,
                                                     beep_, cursor_, failures_, help_, *window_,
-                                                    *outlinePanel_, *aboutBox_, files});
+                                                    *outlinePanel_, *aboutBox_, files, *findBar_});
     events_ = std::make_unique<WindowEvents>(*main_, failures_);
     tree_->SetModel(&main_->Doc().olTree);
     outlinePanel_->onPress = [this](bindings::PointerButton button, int x) {
@@ -90,6 +90,7 @@ MainWindow::MainWindow(IFailureDisplay& failures, IFileSystem& files) : failures
         events_->PanelMouseUp(button, x);
     };
     aboutBox_->onOk = [this] { events_->AboutOkClick(aboutBox_->Logic()); };
+    BuildFindBar();
 
     BuildMenus();
 
@@ -146,6 +147,11 @@ void MainWindow::BuildPanes() {
     BlackOnWhite(*noteEdit_);
     pnMemo_->SetFill(noteEdit_);
 
+    findBar_ = MakeChild<FindBar>(client_, client_, [this](int row) {
+        return main_ ? main_->FindRowAt(row) : FindRow{};
+    });
+    findBar_->setFont(PixelFont(layout::WindowFontFamily, layout::WindowFontPixels));
+
     const layout::PathFieldGeometry& field = layout::PathField;
     pathEdit_ = MakeChild<QPlainTextEdit>(pnSpeed_);
     pathEdit_->setObjectName(QStringLiteral("memEdit"));
@@ -153,6 +159,42 @@ void MainWindow::BuildPanes() {
     pathEdit_->setToolTip(QString::fromUtf8(field.hint));
     pathEdit_->document()->setDocumentMargin(1);
     BlackOnWhite(*pathEdit_);
+}
+
+void MainWindow::BuildFindBar() {
+    findBar_->onEvent = [this](const char* source) {
+        if (std::string_view(source) == bindings::FindField)
+            events_->Change(source);
+        else
+            events_->Click(source);
+    };
+    findBar_->onSelect = [this](int row) { events_->Select(bindings::FindResults, row); };
+    findBar_->isMenuShortcut = [this](const QKeyEvent& key) { return IsMenuShortcut(key); };
+    findBar_->onLayout = [this] { AlignPanes(); };
+    findFollow_.setSingleShot(true);
+    findFollow_.setInterval(30);
+    connect(&findFollow_, &QTimer::timeout, this, [this] {
+        if (shutDown_ || !findBar_->IsOpen())
+            return;
+        if (events_->Running()) {
+            findFollow_.start();
+            return;
+        }
+        events_->Change(bindings::FindPanel);
+    });
+    connect(noteEdit_->document(), &QTextDocument::contentsChanged, this, [this] {
+        if (findBar_->IsOpen())
+            findFollow_.start();
+    });
+    // The list is one more view of the outline: it hears of every change the
+    // outline view hears of.
+    TOutline& model = main_->Doc().olTree;
+    model.OnChanged = [this, view = model.OnChanged] {
+        if (view)
+            view();
+        if (findBar_->IsOpen())
+            findFollow_.start();
+    };
 }
 
 void MainWindow::BuildToolBar() {
@@ -213,7 +255,19 @@ void MainWindow::BuildMenus() {
 void MainWindow::AlignPanes() {
     const int width = client_->width();
     const int height = client_->height();
-    const int below = std::max(0, height - layout::SpeedHeight);
+    // The find bar and its list take the foot of the window while they show.
+    int foot = height;
+    if (findBar_ && findBar_->IsOpen()) {
+        foot -= FindBar::BarHeight();
+        findBar_->setGeometry(0, foot, width, FindBar::BarHeight());
+        if (findBar_->ResultsVisible()) {
+            const int list = std::min(FindBar::ResultsHeight(height),
+                                      std::max(0, foot - layout::SpeedHeight));
+            foot -= list;
+            findBar_->Results().setGeometry(0, foot, width, list);
+        }
+    }
+    const int below = std::max(0, foot - layout::SpeedHeight);
     pnSpeed_->setGeometry(0, 0, width, layout::SpeedHeight);
     pnOutline_->setGeometry(0, layout::SpeedHeight, outlineWidth_, below);
     pnMemo_->setGeometry(outlineWidth_, layout::SpeedHeight, std::max(0, width - outlineWidth_),
@@ -266,6 +320,7 @@ void MainWindow::Shutdown() {
     if (shutDown_)
         return;
     shutDown_ = true;
+    findFollow_.stop();
     hide();
     events_->Destroy();
 }

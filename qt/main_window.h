@@ -7,6 +7,7 @@
 #include "app/main.h"
 #include "app/window_events.h"
 #include "qt/about_box.h"
+#include "qt/find_bar.h"
 #include "qt/first_geometry.h"
 #include "qt/help_window.h"
 #include "qt/qt_memo.h"
@@ -17,6 +18,7 @@
 #include <QKeySequence>
 #include <QList>
 #include <QMainWindow>
+#include <QTimer>
 
 #include <memory>
 
@@ -51,6 +53,7 @@ public:
     QAction* MenuAction(const QString& name) const;
     QtHelp& Help() { return help_; }
     QtAboutForm& About() const { return *aboutBox_; }
+    FindBar& Find() const { return *findBar_; }
 
     // The first showing: outer size 762 x 340, centred on the primary screen, each
     // coordinate raised to 0 if negative (see FirstGeometry); the focus goes to
@@ -80,6 +83,7 @@ private:
     void BuildPanes();
     void BuildToolBar();
     void BuildMenus();
+    void BuildFindBar();
     void AlignPanes();
     // Sizes and places the window so that its frame, once the window manager has
     // told it, is the outer size.
@@ -99,6 +103,10 @@ private:
     QPlainTextEdit* noteEdit_ = nullptr;
     QPlainTextEdit* pathEdit_ = nullptr;
     OutlineView* tree_ = nullptr;
+    FindBar* findBar_ = nullptr;
+    // The find bar's count and list follow the document a moment after it
+    // changes, once no handler is running.
+    QTimer findFollow_;
     QHash<QString, QToolButton*> buttons_;
     QHash<QString, QAction*> actions_;
     QList<QKeySequence> shortcuts_;

@@ -424,8 +424,9 @@ TEST(StartUp, AWrongCallPrintsTheUsageAndExits2WithOrWithoutADisplay) {
         const QByteArray usage = c.usageOnStdout ? program.readAllStandardOutput()
                                                  : program.readAllStandardError();
         EXPECT_TRUE(usage.contains("usage: moriso [DOCUMENT")) << usage.toStdString();
-        if (c.arguments == QStringList{bogus})
+        if (c.arguments == QStringList{bogus}) {
             EXPECT_TRUE(usage.contains("unknown option --bogus")) << usage.toStdString();
+        }
     }
 }
 

@@ -1,6 +1,8 @@
 #include "support/soak.h"
 
 #include "app/guard.h"
+#include "platform/sjis.h"
+#include "platform/text_fold.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -30,6 +32,7 @@ enum class Op {
     Save,
     Load,
     FocusNote,
+    Find,
     Count
 };
 
@@ -37,7 +40,7 @@ const char* const OpNames[] = {
     "type",       "click",  "double-click", "key",    "insert above",
     "add at end", "delete", "level right",  "cut",    "copy",
     "paste",      "split",  "add text",     "select", "clipboard from outside",
-    "save",       "load",   "focus note"};
+    "save",       "load",   "focus note",   "find"};
 static_assert(std::size(OpNames) == static_cast<std::size_t>(Op::Count));
 
 // What typed and pasted text is made of: ASCII, TAB, line breaks of every
@@ -52,6 +55,10 @@ std::string Piece(unsigned char b) {
     // "\0" as a C string is empty: the one piece that must be given its length.
     return i == 12 ? std::string(1, '\0') : std::string(Pieces[i]);
 }
+
+// What a find step does with its pattern: types it into the bar, or steps to
+// the next or the previous match, or closes the bar.
+const char* const FindSteps[] = {"as typed", "next", "previous", "close"};
 
 struct Step {
     Op op;
@@ -104,6 +111,13 @@ std::vector<Step> Decode(std::string_view script) {
             s.arg = in.Next();
             s.arg2 = in.Next();
             break;
+        case Op::Find: {
+            s.arg = in.Next();
+            const unsigned char n = in.Next();
+            for (int i = 0; i < n % 3 + 1; ++i)
+                s.text += Piece(in.Next());
+            break;
+        }
         default:
             break;
         }
@@ -149,6 +163,8 @@ std::string Describe(const Step& s) {
         return d + " " + std::to_string(s.arg);
     case Op::Select:
         return d + " " + std::to_string(s.arg) + " " + std::to_string(s.arg2);
+    case Op::Find:
+        return d + " " + FindSteps[s.arg % 4] + " '" + Printable(s.text) + "'";
     default:
         return d;
     }
@@ -291,6 +307,29 @@ std::string Soak::Run(std::string_view script) {
         case Op::FocusNote:
             app.FocusNoteByUser();
             break;
+        case Op::Find: {
+            app.findBar.pattern = sjis::Storable(s.text);
+            void (TMain::*const handlers[])() = {&TMain::edFindChange, &TMain::mnFindNextClick,
+                                                 &TMain::mnFindPrevClick,
+                                                 &TMain::spFindCloseClick};
+            app.Run(handlers[s.arg % 4]);
+            // A match gone to is the note's selection, and it matches the pattern.
+            // The in-memory editor keeps NUL and Ctrl+Z as typed where the store
+            // and the real editor's bytes hold "?": the selection is compared as
+            // the document holds it.
+            const int current = m.FindCurrent();
+            if (app.failures.shown.empty() && s.arg % 4 != 3 && current >= 0 &&
+                m.FindRowAt(current).line > 0) {
+                const std::string text = app.note.Text();
+                const std::string chosen = sjis::Storable(
+                    text.substr(static_cast<std::size_t>(app.note.SelStart()),
+                                static_cast<std::size_t>(app.note.SelLength())));
+                if (fold::Keys(chosen, false) != fold::Keys(app.findBar.pattern, false))
+                    broken = "find selected '" + Printable(chosen) + "' for '" +
+                             Printable(app.findBar.pattern) + "'";
+            }
+            break;
+        }
         case Op::Count:
             break;
         }

@@ -283,8 +283,8 @@ TEST_F(CliTest, CheckReadsAnUnfinishedSaveInAFolderThatCannotBeWritten) {
         ~ReadOnly() {
             if (::geteuid() != 0)
                 ::chmod(path.c_str(), 0755);
-            else if (made)
-                std::system(("chattr -i '" + path + "'").c_str());
+            else if (made && std::system(("chattr -i '" + path + "'").c_str()) != 0)
+                ADD_FAILURE() << "could not make " << path << " writable again";
         }
     } readOnly(shelf);
     if (!readOnly.made)
@@ -665,6 +665,76 @@ TEST_F(CliTest, TheCommandLineAsATable) {
             << help;
     }
     EXPECT_EQ(ReadBytes(folder / "out.MD"), Run({"export", "--format", "markdown", base}).out);
+}
+
+// A set for find: "見出し" with a sub-heading whose caption is not its first
+// line, and a heading whose note holds "本文ソ" (ソ's second byte is "\").
+SetBytes FindSet() {
+    return {Midashi + "\r\n\tsub\r\nlast\r\n",
+            Midashi + "\r\nABC and abc\r\nhidden\r\nlast\r\n" + Honbun + So + "\r\n",
+            Records({{0, 2}, {2, 1}, {3, 2}})};
+}
+
+TEST_F(CliTest, FindPrintsEachMatchingLineWithItsHeadingPathAndLine) {
+    WriteSet(base, FindSet());
+    const std::string midashi = cp932::ToUtf8(Midashi);
+    // Width- and case-blind; a line with two matches is printed once.
+    Result r = Run({"find", "ａｂｃ", base});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "1:" + midashi + ":2:ABC and abc\n");
+    EXPECT_EQ(r.err, "");
+    // A caption that differs from its note's first line is searched: line 0.
+    r = Run({"find", "SUB", base + ".Trr"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "2:" + midashi + " > sub:0:sub\n");
+    // "last" is heading 3's caption and first line: found once, in the note.
+    r = Run({"find", "last", base});
+    EXPECT_EQ(r.out, "3:last:1:last\n");
+    // The second byte of ソ is no backslash; ソ itself is found.
+    r = Run({"find", "\\", base});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
+    r = Run({"find", cp932::ToUtf8(So), base});
+    EXPECT_EQ(r.out, "3:last:2:" + cp932::ToUtf8(Honbun + So) + "\n");
+}
+
+TEST_F(CliTest, FindGivesJsonAndTheKanaOption) {
+    WriteSet(base, {"x\r\n", "x\r\n" + cp932::FromUtf8("あいう、アイウ") + "\r\n", Records({{0, 2}})});
+    Result r = Run({"find", "--json", "--kana", "イ", base});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(nlohmann::json::parse(r.out), nlohmann::json::parse(R"([{"heading": 1,
+        "path": ["x"], "line": 2, "text": "あいう、アイウ",
+        "matches": [{"column": 1, "length": 1, "text": "い"},
+                    {"column": 5, "length": 1, "text": "イ"}]}])"));
+    r = Run({"find", "--json", "い", base});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(nlohmann::json::parse(r.out)[0]["matches"].size(), 1u);
+    r = Run({"find", "--json", "zzz", base});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(nlohmann::json::parse(r.out), nlohmann::json::array());
+}
+
+TEST_F(CliTest, FindExitsAsGrepDoes) {
+    WriteSet(base, FindSet());
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+    };
+    const std::vector<Case> cases = {
+        {{"find", "hidden", base}, 0},
+        {{"find", "nowhere", base}, 1},
+        {{"find", "hidden", base + "-missing"}, 2},
+        {{"find", "", base}, 2},
+        {{"find", "hidden"}, 2},
+        {{"find", "--regex", "hidden", base}, 2},
+    };
+    for (const Case& c : cases) {
+        const Result r = Run(c.args);
+        EXPECT_EQ(r.status, c.status) << c.args.back() << "\n" << r.err;
+        if (c.status == 2) {
+            EXPECT_NE(r.err, "") << c.args.back();
+        }
+    }
 }
 
 } // namespace

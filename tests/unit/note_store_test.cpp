@@ -496,7 +496,7 @@ TEST(MainWindowLifetime, DestroyingTheWindowWithoutFormDestroyReleasesItsRanges)
         TMain other(TMainComponents{parts.note, parts.path, parts.openDialog, parts.saveDialog,
                                     parts.messages, parts.beep, parts.cursor, parts.failures,
                                     parts.help, parts.window, parts.outlinePanel, parts.aboutForm,
-                                    SystemFileSystem()});
+                                    SystemFileSystem(), parts.findBar});
         other.FormCreate();
         other.mnAddNodeClick();
         other.mnAddNodeClick();
