@@ -295,8 +295,13 @@ public:
             return true;
         };
         // Each pass escapes what the parse shows; escaping a fence or an HTML
-        // block's opening shows the lines it held, so it takes another pass.
-        for (bool changed = true; changed;) {
+        // block's opening shows the lines it held, so it takes another pass. A
+        // note that opens block after block inside the one before, each never
+        // closed, would take a pass a line: past MaxPasses the note is written as
+        // it stands then, and the caller reports that it does not read back.
+        constexpr int MaxPasses = 64;
+        int passes = 0;
+        for (bool changed = true; changed && passes < MaxPasses; ++passes) {
             changed = false;
             const std::string text = Joined(lines);
             const Parsed document = Parse(text);
@@ -327,9 +332,25 @@ public:
                 if (!escaped[line] && !literal[line] && HoldsEscapedForm(lines[line - 1]))
                     changed |= escape(line, false);
         }
-        std::vector<std::string> back = lines;
-        Unescape(back);
-        return back == original;
+        // What the reader makes of it: no heading in the body, the next one not
+        // swallowed, the lines as they were.
+        const std::string text = Joined(lines);
+        const Parsed document = Parse(text);
+        for (cmark_node* block = cmark_node_first_child(document.get()); block;
+             block = cmark_node_next(block))
+            if (cmark_node_get_type(block) == CMARK_NODE_HEADING &&
+                cmark_node_get_start_line(block) <= static_cast<int>(count))
+                return false;
+        cmark_node* last = cmark_node_last_child(document.get());
+        if (!last || cmark_node_get_type(last) != CMARK_NODE_HEADING ||
+            cmark_node_get_start_line(last) != static_cast<int>(count + 2))
+            return false;
+        const std::vector<bool> literal = LiteralLines(document.get(), SourceLines(text));
+        for (std::size_t line = 1; line <= count; ++line)
+            if ((literal[line] ? lines[line - 1] : UnescapeLine(lines[line - 1])) !=
+                original[line - 1])
+                return false;
+        return true;
     }
 
     // The writer's escapes taken back, outside code and HTML blocks.

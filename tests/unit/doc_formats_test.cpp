@@ -272,6 +272,8 @@ TEST(MarkdownWriter, EscapesOnlyWhatWouldChangeTheOutline) {
         {{"```", "# in code", "```"}, "```\n# in code\n```\n"},
         {{"<!-- open", "# x"}, "&#60;!-- open\n&#35; x\n"},
         {{"<pre>", "a", "</pre>"}, "<pre>\na\n</pre>\n"},
+        // One inside the other, each left open.
+        {{"```", "~~~", "<!--", "<?", "# x"}, "&#96;``\n&#126;~~\n&#60;!--\n&#60;?\n&#35; x\n"},
         // What already looks like an escape gets one backslash more.
         {{"&#35; a", "\\&#61;=", "```", "&#35; in code", "```"},
          "\\&#35; a\n\\\\&#61;=\n```\n&#35; in code\n```\n"},
@@ -292,6 +294,19 @@ TEST(MarkdownWriter, EscapesOnlyWhatWouldChangeTheOutline) {
         for (const SourceText& line : back[0].note)
             note.push_back(line.text);
         EXPECT_EQ(note, doc.headings[0].note) << md;
+    }
+
+    // A note that opens block after block inside the one before, each left open,
+    // past what the writer escapes: written, and reported as not reading back.
+    {
+        DocOutline doc;
+        doc.headings = {{1, "h", {"h"}}, {1, "next", {"next"}}};
+        for (int i = 0; i < 200; ++i)
+            doc.headings[0].note.push_back("<!-- " + std::to_string(i));
+        std::vector<Notice> notices;
+        Markdown().Write(doc, notices);
+        EXPECT_EQ(Describe(notices),
+                  "heading 1, line 2: the note's Markdown does not read back line for line\n");
     }
 
     // Captions: blanks at the ends, a line break and closing "#"s; what looks like
