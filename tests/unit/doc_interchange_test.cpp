@@ -153,10 +153,12 @@ TEST(PandocFixtures, MarkdownKeepsItsStructureThroughADocument) {
         const std::string back = ThroughDocument(Fixture(name), notices);
         EXPECT_EQ(notices.size(), name == "pandoc/readme.md" ? 3u : 0u) << Describe(notices);
         const std::map<std::string, int> before = Structure(markdown);
-        for (const char* kind : {"list", "block_quote", "code_block", "link", "code"})
-            if (name != "pandoc/readme.md" || std::string(kind) == "code_block" ||
-                std::string(kind) == "link" || std::string(kind) == "code")
+        // The README has no lists or quotes.
+        for (const std::string kind : {"list", "block_quote", "code_block", "link", "code"}) {
+            if (name != "pandoc/readme.md" || (kind != "list" && kind != "block_quote")) {
                 EXPECT_GT(before.contains(kind) ? before.at(kind) : 0, 0) << kind;
+            }
+        }
         EXPECT_EQ(Structure(back), before);
         EXPECT_EQ(Tree(back), Tree(markdown));
     }
