@@ -4,7 +4,11 @@
 // the command where they happen and reach the failure display.
 
 #include "app/main.h"
+#include "files/document_set.h"
 #include "files/file_names.h"
+#include "platform/errors.h"
+
+#include <memory>
 
 namespace moriso {
 
@@ -41,17 +45,34 @@ void TMain::CommitAndFocus() {
     FocusNote();
 }
 
+// Commits the editor before a save question. A commit that the document's
+// limits refuse is shown and the question comes all the same, since the editor
+// holds unsaved text: "いいえ" must still be able to drop it. Whether there is
+// anything to ask about.
+bool TMain::CommitBeforeQuestion() {
+    try {
+        CommitAndFocus();
+    } catch (const ELimitError& refused) {
+        failures.ShowFailure(refused.Message());
+        FocusNote();
+        return true;
+    }
+    return docModified_ != 0;
+}
+
 // New. False when the document stays in the window: the save question was
-// answered Cancel, or its save dialog was cancelled.
-bool TMain::New() {
-    CommitAndFocus();
-    if (docModified_ != 0) {
+// answered Cancel, or its save dialog was cancelled. `saved`, when given, is
+// told whether the document was saved on the way.
+bool TMain::New(bool* saved) {
+    if (CommitBeforeQuestion()) {
         switch (messages.AskSave()) {
         case SaveAnswer::Cancel:
             return false;
         case SaveAnswer::Yes:
             if (!Save())
                 return false;
+            if (saved)
+                *saved = true;
             break;
         case SaveAnswer::No:
             break;
@@ -59,6 +80,25 @@ bool TMain::New() {
     }
     ResetToNewDocument();
     return true;
+}
+
+// Reads the set under `base` aside, then runs New (with its question) and only
+// then shows the set read. A set that cannot be read leaves the window exactly
+// as it was: document, editor, selection, name and modified mark.
+void TMain::OpenSet(const std::string& base) {
+    auto loaded = std::make_unique<Document>();
+    SetReadReport report;
+    ReadDocumentAside(base, *loaded, report);
+    bool saved = false;
+    if (!New(&saved))
+        return;
+    if (saved) {
+        // The save may have written the very set just read: read what is there now.
+        loaded = std::make_unique<Document>();
+        report = SetReadReport();
+        ReadDocumentAside(base, *loaded, report);
+    }
+    ShowLoadedDocument(base, *loaded, report);
 }
 
 void TMain::ResetToNewDocument() {
@@ -80,8 +120,11 @@ void TMain::mnNewClick() {
 }
 
 void TMain::mnOpenClick() {
-    CommitAndFocus();
-    if (docModified_ != 0) {
+    // Committing re-creates the editor, caret at the start: a failed open puts
+    // the caret and selection back where the user left them.
+    const int selStart = moNote.SelStart();
+    const int selLength = moNote.SelLength();
+    if (CommitBeforeQuestion()) {
         switch (messages.AskSave()) {
         case SaveAnswer::Cancel:
             return;
@@ -98,14 +141,17 @@ void TMain::mnOpenClick() {
         return;
     // The changes are only dropped with the user's answer: a Cancel at New's
     // question, or its save dialog cancelled, keeps the document and loads nothing.
-    if (!New())
-        return;
-    LoadDocument(BaseFromChosen(dlOpen.FileName()));
+    try {
+        OpenSet(BaseFromChosen(dlOpen.FileName()));
+    } catch (...) {
+        moNote.SetSelStart(selStart);
+        moNote.SetSelLength(selLength);
+        throw;
+    }
 }
 
 void TMain::FormCloseQuery(bool& CanClose) {
-    CommitAndFocus();
-    if (docModified_ == 0)
+    if (!CommitBeforeQuestion())
         return;
     switch (messages.AskSave()) {
     case SaveAnswer::Cancel:
@@ -123,9 +169,7 @@ void TMain::FormCloseQuery(bool& CanClose) {
 }
 
 void TMain::OpenFromCommandLine(const std::string& argument) {
-    if (!New())
-        return;
-    LoadDocument(BaseFromArgument(argument));
+    OpenSet(BaseFromArgument(argument));
 }
 
 } // namespace moriso

@@ -4,6 +4,10 @@
 #include "app/main.h"
 #include "files/document_io.h"
 #include "files/document_set.h"
+#include "platform/errors.h"
+
+#include <algorithm>
+#include <vector>
 
 namespace moriso {
 
@@ -38,20 +42,48 @@ void TMain::SaveDocument(const std::string& basePath) {
     FocusNote();
 }
 
-void TMain::LoadDocument(const std::string& basePath) {
+void TMain::ReadDocumentAside(const std::string& basePath, Document& loaded,
+                              SetReadReport& report) {
     WaitCursor wait(cursor);
+    report.measureRangeFile = false;
+    ReadDocument(files, basePath, loaded, &report);
+}
 
-    // The new document is read aside; only once all three files have been read
-    // and checked does it take the old one's place, so a failure leaves the
-    // document, its selection and the editor as they were.
-    Document loaded;
-    ReadDocument(files, basePath, loaded);
+void TMain::ShowLoadedDocument(const std::string& basePath, Document& loaded,
+                               const SetReadReport& report) {
     doc_.TakeContents(loaded);
-
     memEdit.SetText(basePath);
     MarkUnmodified();
     ShowNote();
     FocusNote();
+    if (report.lines.cuts.empty())
+        return;
+    // Lines the files held longer than a line can be were cut as the files were
+    // read: the user learns which headings, before a save makes it final.
+    const std::vector<ReadReport::Cut>& cuts = report.lines.cuts; // in line order
+    std::vector<std::int32_t> headings;
+    const std::int32_t count = doc_.olTree.ItemCount();
+    for (std::int32_t i = 1; i <= count; ++i) {
+        const NoteRange& range = doc_.RangeOf(i);
+        if (range.Count <= 0)
+            continue;
+        const auto first = std::lower_bound(
+            cuts.begin(), cuts.end(), static_cast<int>(range.Start),
+            [](const ReadReport::Cut& c, int line) { return c.index < line; });
+        if (first != cuts.end() && first->index < range.Start + range.Count)
+            headings.push_back(i);
+    }
+    moNote.Notify(msg::LinesCutAtOpen(headings));
+}
+
+void TMain::LoadDocument(const std::string& basePath) {
+    // The new document is read aside; only once all three files have been read
+    // and checked does it take the old one's place, so a failure leaves the
+    // document, its selection and the editor as they were.
+    Document loaded;
+    SetReadReport report;
+    ReadDocumentAside(basePath, loaded, report);
+    ShowLoadedDocument(basePath, loaded, report);
 }
 
 } // namespace moriso

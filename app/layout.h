@@ -67,7 +67,7 @@ struct Menu {
     int count;
 };
 
-inline constexpr std::array<MenuItem, 24> MenuItems{{
+inline constexpr std::array<MenuItem, 25> MenuItems{{
     {"mnNew", "新規作成(&N)", "Ctrl+N"},
     {"mnOpen", "開く(&O)", "Ctrl+O"},
     {"mnSave", "上書き保存(&S)", "Ctrl+S"},
@@ -90,6 +90,8 @@ inline constexpr std::array<MenuItem, 24> MenuItems{{
     {"mnFindNext", "次を検索(&N)", "F3"},
     {"mnFindPrev", "前を検索", "Shift+F3"},
     {"mnLevelDown", "レベルを右へ(&R)", ""},
+    // The pane splitter for the keyboard: the arrow keys move the pane edge.
+    {"mnPaneEdge", "区切りの移動(&M)", ""},
     {"KH1", "ヘルプ(&H)", ""},
     {"K1", "バージョン情報", ""},
 }};
@@ -97,8 +99,8 @@ inline constexpr std::array<MenuItem, 24> MenuItems{{
 inline constexpr std::array<Menu, 4> Menus{{
     {"mmFile", "ファイル(&F)", 0, 8},
     {"mmEdit", "編集(&E)", 8, 13},
-    {"mmShow", "表示(&V)", 21, 1},
-    {"mmHelp", "ヘルプ(&H)", 22, 2},
+    {"mmShow", "表示(&V)", 21, 2},
+    {"mmHelp", "ヘルプ(&H)", 23, 2},
 }};
 
 } // namespace moriso::layout

@@ -22,6 +22,7 @@ namespace moriso {
 namespace bindings {
 enum class PointerButton;
 }
+struct SetReadReport;
 
 // The components a front end hands to TMain. They must outlive it.
 struct TMainComponents {
@@ -105,6 +106,9 @@ public:
     void pnOutlineMouseDown(bindings::PointerButton Button, int X);
     void pnOutlineMouseMove(int X);
     void pnOutlineMouseUp(bindings::PointerButton Button, int X);
+    // The splitter from the keyboard: the arrow keys move pnOutline's edge by the
+    // rule of a drag, until Enter keeps the width or Escape puts it back.
+    void mnPaneEdgeClick();
 
     // Help (help) and the About box (about_box).
     void spHelpClick();
@@ -119,6 +123,9 @@ public:
     void ShowNote();
     void olTreeEnter();
     void olTreeClick();
+    // What an input method is still composing in moNote goes into the note it
+    // was typed in (TMemo::CommitComposition); every command runs this first.
+    void CommitComposition();
 
     // Outline editing commands (outline_commands).
     void mnInsNodeClick();
@@ -167,6 +174,19 @@ public:
     FindRow FindRowAt(int row);
 
 private:
+    // The note store's steps (note_store). Refuses with ELimitError "文書の行数が
+    // 上限 16,368 行を超えるため追加できません…" a note of `lines` store lines in
+    // the selected heading that the store cannot hold beside the other headings'
+    // notes. Commands that add text call it before they change anything.
+    void RefuseUnlessNoteFits(long long lines);
+    // LoadDocument's two halves (document_files). The first reads the set under
+    // `basePath` into `loaded`, a fresh document, and changes nothing in the
+    // window; the second puts what it read in the window's place and tells the
+    // user, in the note's notice, which headings hold lines the files had longer
+    // than a line can be.
+    void ReadDocumentAside(const std::string& basePath, Document& loaded, SetReadReport& report);
+    void ShowLoadedDocument(const std::string& basePath, Document& loaded,
+                            const SetReadReport& report);
     // Find's steps (find).
     // Searches the document, the editor's uncommitted text included.
     void RunFind();
@@ -187,8 +207,10 @@ private:
     bool Unnamed() const;
     bool SaveAs();
     bool Save();
-    bool New();
+    bool New(bool* saved = nullptr);
     void CommitAndFocus();
+    bool CommitBeforeQuestion();
+    void OpenSet(const std::string& base);
     // The outline commands' steps (outline_commands).
     bool RefusedAtHeadingLimit();
     template <class Steps> void WithEditorRestored(Steps steps);

@@ -5,6 +5,10 @@
 #include "platform/errors.h"
 #include "platform/sjis.h"
 
+#include <string>
+#include <string_view>
+#include <vector>
+
 namespace moriso {
 
 void TMain::FocusNote() {
@@ -25,6 +29,39 @@ void TMain::ClearDocument() {
     doc_.Clear();
 }
 
+namespace {
+
+// The editor's lines as the store holds them: a line longer than a store line
+// is kept whole as several lines, the bytes a document cannot carry replaced.
+struct StoredNote {
+    std::vector<std::string> lines;
+    long long splitInto = 0; // lines the long lines became
+};
+
+StoredNote ReadStoredNote(const TMemo& memo) {
+    StoredNote note;
+    const int count = memo.LinesCount();
+    note.lines.reserve(static_cast<std::size_t>(count));
+    for (int j = 0; j < count; ++j) {
+        std::string line = sjis::Storable(memo.Line(j));
+        if (line.size() <= sjis::MaxLineBytes) {
+            note.lines.push_back(std::move(line));
+            continue;
+        }
+        note.splitInto += static_cast<long long>(sjis::ForEachPiece(
+            line, [&](std::string_view piece) { note.lines.emplace_back(piece); }));
+    }
+    return note;
+}
+
+} // namespace
+
+void TMain::RefuseUnlessNoteFits(long long lines) {
+    if (lines > TStringList::MaxCount ||
+        doc_.LiveLinesExcept(doc_.olTree.SelectedItem()) + lines > TStringList::MaxCount)
+        throw ELimitError(msg::DocumentLinesFull);
+}
+
 void TMain::CommitNote(std::int32_t index) {
     if (!moNote.Modified())
         return;
@@ -36,15 +73,21 @@ void TMain::CommitNote(std::int32_t index) {
     const int selStart = moNote.SelStart();
     const int selLength = moNote.SelLength();
     moNote.SetWordWrap(false);
+    long long splitInto = 0;
     try {
-        const int count = moNote.LinesCount();
-        if (!doc_.NoteStore->HasRoomFor(static_cast<std::size_t>(count))) {
+        // What the editor hands over enters the document here, as the document
+        // can hold it, whichever front end it came from.
+        StoredNote note = ReadStoredNote(moNote);
+        const auto count = static_cast<long long>(note.lines.size());
+        if (count > TStringList::MaxCount)
+            throw ELimitError(msg::DocumentLinesFull);
+        if (!doc_.NoteStore->HasRoomFor(note.lines.size())) {
             // Stale copies fill the store: drop them, this heading's current copy
             // too, since the commit replaces it. Only when the other live notes and
-            // this one together exceed the store does the commit fail, and then
+            // this one together exceed the store is the commit refused, and then
             // before anything has changed.
             if (doc_.LiveLinesExcept(index) + count > TStringList::MaxCount)
-                throw EListError(msg::ListIndex);
+                throw ELimitError(msg::DocumentLinesFull);
             const std::int16_t countBefore = range.Count;
             range.Count = 0;
             try {
@@ -54,13 +97,12 @@ void TMain::CommitNote(std::int32_t index) {
                 throw;
             }
         }
-        // What the editor hands over enters the document here, as the document
-        // can hold it, whichever front end it came from.
-        heading.SetText(sjis::Storable(moNote.Line(0)));
+        heading.SetText(note.lines.empty() ? std::string() : note.lines.front());
         range.Start = static_cast<std::int16_t>(doc_.NoteStore->Count());
         range.Count = static_cast<std::int16_t>(count);
-        for (int j = 0; j < count; ++j)
-            doc_.NoteStore->Add(sjis::Storable(moNote.Line(j)));
+        for (std::string& line : note.lines)
+            doc_.NoteStore->Add(std::move(line));
+        splitInto = note.splitInto;
     } catch (...) {
         moNote.SetWordWrap(wrapBefore);
         moNote.SetModified(true);
@@ -71,6 +113,8 @@ void TMain::CommitNote(std::int32_t index) {
     moNote.SetWordWrap(true);
     moNote.SetModified(false);
     MarkModified();
+    if (splitInto > 0)
+        moNote.Notify(msg::LongLinesSplit(splitInto));
 }
 
 void TMain::ShowNote() {
@@ -92,6 +136,10 @@ void TMain::ShowNote() {
         throw;
     }
     moNote.SetWordWrap(true);
+}
+
+void TMain::CommitComposition() {
+    moNote.CommitComposition();
 }
 
 void TMain::olTreeEnter() {

@@ -5,12 +5,22 @@
 
 #include "app/main.h"
 #include "platform/errors.h"
+#include "platform/sjis.h"
+#include "platform/text_file.h"
+
+#include <algorithm>
+#include <string>
 
 namespace moriso {
 
 namespace {
 
 constexpr const char* NewHeadingCaption = " ";
+// Why a command was refused, as the window tells it besides the beep.
+constexpr const char* RefusedFull = "見出しは 32767 個までのため、これ以上増やせません";
+constexpr const char* RefusedLastHeading =
+    "文書には見出しが一つは要るため、この見出しは削除できません";
+constexpr const char* RefusedLevel = "上に同じレベルの見出しがないため、レベルを右へ移せません";
 constexpr const char* AddTextFilter = "すべてのファイル(*.*)|*.*";
 
 bool IsOnlyTopLevelHeading(TOutlineNode& node) {
@@ -37,7 +47,7 @@ template <class Steps> void TMain::WithEditorRestored(Steps steps) {
 bool TMain::RefusedAtHeadingLimit() {
     if (doc_.olTree.ItemCount() < MaxHeadings)
         return false;
-    beep.Beep();
+    beep.Refuse(RefusedFull);
     return true;
 }
 
@@ -72,7 +82,7 @@ void TMain::mnAddNodeClick() {
 
 void TMain::mnDelClick() {
     if (doc_.olTree.ItemCount() == 1) {
-        beep.Beep();
+        beep.Refuse(RefusedLastHeading);
         return;
     }
     const std::int32_t selected = doc_.olTree.SelectedItem();
@@ -80,7 +90,7 @@ void TMain::mnDelClick() {
     // Deleting the only top-level heading would leave no heading at all, and every
     // command needs a selected heading.
     if (IsOnlyTopLevelHeading(heading)) {
-        beep.Beep();
+        beep.Refuse(RefusedLastHeading);
         return;
     }
     doc_.olTree.Delete(selected);
@@ -95,7 +105,7 @@ void TMain::mnLevelDownClick() {
         MarkModified();
         ShowNote();
     } catch (const EOutlineError&) {
-        beep.Beep();
+        beep.Refuse(RefusedLevel);
     }
 }
 
@@ -109,7 +119,22 @@ void TMain::mnCopyClick() {
 }
 
 void TMain::mnPasteClick() {
+    // A paste that would take the note past what the store can hold is taken
+    // back, and the editor is left as it was.
+    const std::string before = moNote.Text();
+    const int selStart = moNote.SelStart();
+    const int selLength = moNote.SelLength();
+    const bool modified = moNote.Modified();
     moNote.PasteFromClipboard();
+    try {
+        RefuseUnlessNoteFits(static_cast<long long>(sjis::StoredLineCount(moNote.Text())));
+    } catch (const ELimitError&) {
+        moNote.SetText(before);
+        moNote.SetSelStart(selStart);
+        moNote.SetSelLength(selLength);
+        moNote.SetModified(modified);
+        throw;
+    }
 }
 
 void TMain::mnSplitClick() {
@@ -127,19 +152,32 @@ void TMain::mnSplitClick() {
     TOutlineNode* made = nullptr;
     bool splitCommitted = false;
 
+    // The text before the caret goes to the new heading above, the rest stays;
+    // the text itself is moved, so the clipboard keeps what the user put there.
+    const auto caret = static_cast<std::size_t>(std::max(selStartBefore, 0));
+    const std::string before = textBefore.substr(0, std::min(caret, textBefore.size()));
+    const std::string after = textBefore.substr(before.size());
+    // Both parts must fit the store beside the other notes; the heading split
+    // keeps its lines until the new heading's are stored.
+    RefuseUnlessNoteFits(static_cast<long long>(sjis::StoredLineCount(before)) +
+                         static_cast<long long>(sjis::StoredLineCount(after)));
+
     try {
         moNote.SetVisible(false);
-        const int caret = moNote.SelStart();
-        moNote.SetSelStart(0);
-        moNote.SetSelLength(caret);
-        moNote.CutToClipboard();
+        if (!before.empty()) {
+            moNote.SetText(after);
+            moNote.SetModified(true);
+        }
         WithTreeClickSuppressed([&] {
             made = &doc_.olTree.Items(doc_.olTree.Insert(doc_.olTree.SelectedItem(), ""));
             const bool willCommit = moNote.Modified();
             CommitNote(doc_.olTree.SelectedItem());
             splitCommitted = willCommit;
             moNote.Clear();
-            moNote.PasteFromClipboard();
+            if (!before.empty()) {
+                moNote.SetText(before);
+                moNote.SetModified(true);
+            }
             doc_.AttachNewRange(static_cast<std::int16_t>(doc_.olTree.SelectedItem() - 1));
             doc_.olTree.SetSelectedItem(doc_.olTree.SelectedItem() - 1);
             CommitNote(doc_.olTree.SelectedItem());
@@ -183,7 +221,14 @@ void TMain::mnAddClick() {
     TStringList lines;
     const bool modifiedBefore = moNote.Modified();
     try {
-        lines.LoadFromFile(dlOpen.FileName());
+        const ConvertedText read = ReadTextFile(files, dlOpen.FileName(), lines);
+        // The note with the file added must fit the store: refused before the
+        // editor changes, so nothing is half added.
+        std::size_t added = 0;
+        for (const std::string& line : lines.Lines())
+            added += sjis::PieceCount(line);
+        RefuseUnlessNoteFits(static_cast<long long>(sjis::StoredLineCount(moNote.Text())) +
+                             static_cast<long long>(added));
         moNote.SetWordWrap(false);
         try {
             moNote.AddStrings(lines);
@@ -194,6 +239,9 @@ void TMain::mnAddClick() {
             throw;
         }
         moNote.SetModified(true);
+        if (read.encoding != TextEncoding::ShiftJis)
+            moNote.Notify(std::string(EncodingName(read.encoding)) + " のファイルとして読み込みました");
+        moNote.ReportReplaced(read.replaced);
         CommitNote(doc_.olTree.SelectedItem());
         FocusNote();
     } catch (...) {

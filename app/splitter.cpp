@@ -37,4 +37,9 @@ void TMain::pnOutlineMouseUp(bindings::PointerButton, int) {
     dragging_ = 0;
 }
 
+void TMain::mnPaneEdgeClick() {
+    // The panel turns the keys into a drag by the handle, through the handlers above.
+    pnOutline.StartEdgeKeys();
+}
+
 } // namespace moriso

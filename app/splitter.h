@@ -8,10 +8,11 @@
 
 namespace moriso::bindings {
 
-inline constexpr std::array<Binding, 3> SplitterBindings{{
+inline constexpr std::array<Binding, 4> SplitterBindings{{
     {OutlinePanel, Event::MouseDown, &TMain::pnOutlineMouseDown},
     {OutlinePanel, Event::MouseMove, &TMain::pnOutlineMouseMove},
     {OutlinePanel, Event::MouseUp, &TMain::pnOutlineMouseUp},
+    {"mnPaneEdge", Event::Click, &TMain::mnPaneEdgeClick},
 }};
 
 } // namespace moriso::bindings

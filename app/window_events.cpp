@@ -10,6 +10,9 @@ WindowEvents::WindowEvents(TMain& main, IFailureDisplay& failures)
     : main_(main), failures_(failures) {
     TOutline& tree = main_.Doc().olTree;
     tree.OnEnter = [this] {
+        // The focus leaves the editor: what an input method composes goes into the
+        // note it was typed in, as the window's own focus change does.
+        main_.CommitComposition();
         Call<bindings::Command>(bindings::Find(bindings::Tree, Event::Enter));
     };
     tree.OnSelecting = [this] {
@@ -60,13 +63,17 @@ void WindowEvents::Destroy() {
 }
 
 void WindowEvents::Click(std::string_view source) {
-    Guarded<bindings::Command>(bindings::Find(source, Event::Click));
+    RunGuarded(failures_, [&] {
+        main_.CommitComposition();
+        Call<bindings::Command>(bindings::Find(source, Event::Click));
+    });
 }
 
 bool WindowEvents::CloseQuery() {
     bool canClose = true;
     bool answered = false;
     RunGuarded(failures_, [&] {
+        main_.CommitComposition();
         Call<bindings::CloseQuery>(bindings::Find(bindings::MainForm, Event::CloseQuery), canClose);
         answered = true;
     });

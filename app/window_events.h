@@ -24,7 +24,10 @@ public:
     // The window has been built and is ready for events; it is going.
     void Create();
     void Destroy();
-    // A menu item or tool-bar button of that name was chosen.
+    // A menu item or tool-bar button of that name was chosen. Every command, and
+    // the close query, first commits what an input method is composing in the
+    // note editor (TMemo::CommitComposition): a tool-bar button takes no focus,
+    // so nothing else would.
     void Click(std::string_view source);
     // The window is about to close: runs the close query with CanClose true.
     // Closing is allowed when the query leaves CanClose true; a query that fails

@@ -4,6 +4,12 @@
 // editor against the same in a document of 10 headings. Every figure is taken
 // from the user's action until the window has handled every event it caused,
 // its redraw included. Prints the ratios measured in this run.
+//
+// With MORISO_BENCH_ON_DISPLAY=1 it runs on the platform the environment names
+// instead of offscreen; with MORISO_BENCH_ACCESSIBLE=1 as well, it insists that
+// Qt's accessibility bridge is on: run so under a D-Bus session with the
+// accessibility bus and a listener registered (scripts/accessibility-bench.sh),
+// it measures the window as a screen reader user has it.
 
 #include "bench_rig.h"
 #include "qt/application.h"
@@ -11,6 +17,7 @@
 #include "qt/outline_view.h"
 
 #include <QAbstractScrollArea>
+#include <QAccessible>
 #include <QPlainTextEdit>
 #include <QTest>
 #include <QToolButton>
@@ -194,9 +201,17 @@ private:
 } // namespace
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    const bool accessible = qEnvironmentVariableIntValue("MORISO_BENCH_ACCESSIBLE") == 1;
+    if (qEnvironmentVariableIntValue("MORISO_BENCH_ON_DISPLAY") != 1)
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     PrepareEnvironment();
     Application app(argc, argv);
+    {
+        Window probe;
+        Check(!accessible || QAccessible::isActive(), "the accessibility bridge is on");
+        std::printf("platform %s, accessibility %s\n", qPrintable(QGuiApplication::platformName()),
+                    QAccessible::isActive() ? "on" : "off");
+    }
 
     const std::string big = WriteSet("moriso_bench_window_big", Headings, NoteLines);
     const std::string small = WriteSet("moriso_bench_window_small", SmallHeadings, 5);

@@ -177,6 +177,8 @@ and, for information only:
   unfinished: ...          an interrupted save was read as committed without
                            finishing it, as the folder cannot be written
   extra: ...               range records beyond the last heading (ignored)
+  limits: ...              headings and note lines used, of the most a
+                           document holds (32767 and 16368)
 The last line is "clean: ..." or "problems: N".
 
 exit status: 0 when the document loads cleanly, 1 otherwise, 2 for a wrong call.
@@ -506,6 +508,14 @@ int Check(const std::string& argument, IFileSystem& fs) {
             report.push_back("extra: " + rangeFile + " holds " +
                              Counted(static_cast<long>(read.rangeFileBytes / 4), "record") +
                              " for " + Counted(headings, "heading"));
+        // How close the document is to what a document can hold: past them
+        // nothing more can be added in the window.
+        const auto share = [](long long used, long long most) {
+            return std::to_string(used) + " of " + std::to_string(most) + " (" +
+                   std::to_string(used * 100 / most) + "%)";
+        };
+        report.push_back("limits: headings " + share(headings, MaxDocumentHeadings) +
+                         ", note lines " + share(lineCount, TStringList::MaxCount));
         if (problems == 0)
             report.push_back("clean: " + Counted(headings, "heading") + ", " +
                              Counted(lineCount, "note line"));

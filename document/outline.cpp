@@ -75,6 +75,7 @@ void TOutlineNode::SetText(std::string_view text) {
         else
             outline.RowGrew(level, text_.size());
     }
+    outline.Tell({OutlineChange::Kind::Caption, this});
     outline.Changed();
 }
 
@@ -129,6 +130,7 @@ void TOutlineNode::ChangeLevelBy(int delta) {
             TOutline::ShownBelow(this, shown);
         outline.RowsLeaving(shown);
     }
+    const int shownRows = static_cast<int>(shown.size());
     // In pre-order the subtree keeps its place: it followed the new parent's
     // subtree and now ends it. Only its rows go, when the new parent is collapsed.
     if (!newParent->expanded_) {
@@ -148,6 +150,10 @@ void TOutlineNode::ChangeLevelBy(int delta) {
         outline.RowGrew(moved->Level(), moved->text_.size());
     if (outline.selected_)
         outline.selected_ = TOutline::Visible(outline.selected_);
+    if (row >= 0)
+        outline.Tell(
+            {newParent->expanded_ ? OutlineChange::Kind::Levels : OutlineChange::Kind::RowsRemoved,
+             newParent, row, shownRows});
     outline.Changed();
     outline.ClickIfRowMoved(rowBefore);
 }
@@ -168,6 +174,7 @@ void TOutlineNode::Expand() {
             outline.rowValidFrom_ =
                 std::min(outline.rowValidFrom_, static_cast<std::size_t>(row) + 1);
         }
+        outline.Tell({OutlineChange::Kind::Expanded, this, row, static_cast<int>(below.size())});
     }
     outline.Changed();
 }
@@ -177,9 +184,11 @@ void TOutlineNode::Collapse() {
         return;
     TOutline& outline = Owner();
     const int row = outline.RowOf(this);
+    int rowsGone = 0;
     if (row >= 0) {
         std::vector<TOutlineNode*> below;
         TOutline::ShownBelow(this, below);
+        rowsGone = static_cast<int>(below.size());
         outline.RowsLeaving(below);
         if (!outline.rowsDirty_) {
             auto first = outline.rows_.begin() + row + 1;
@@ -191,6 +200,8 @@ void TOutlineNode::Collapse() {
     expanded_ = false;
     if (outline.selected_ && outline.selected_ != this && IsInSubtree(outline.selected_, this))
         outline.selected_ = TOutline::Visible(outline.selected_);
+    if (row >= 0)
+        outline.Tell({OutlineChange::Kind::Collapsed, this, row, rowsGone});
     outline.Changed();
 }
 
@@ -214,6 +225,11 @@ void TOutline::StructureChanged() {
 void TOutline::Changed() {
     if (OnChanged)
         OnChanged();
+}
+
+void TOutline::Tell(const OutlineChange& change) {
+    if (OnRowsChanged)
+        OnRowsChanged(change);
 }
 
 void TOutline::EnsureIndex() const {
@@ -403,10 +419,12 @@ std::int32_t TOutline::Add(std::int32_t index, std::string_view caption) {
     } else {
         rowsDirty_ = true;
     }
-    if (added->IsVisible())
-        RowGrew(added->Level(), added->text_.size());
     if (!selected_)
         selected_ = added;
+    if (added->IsVisible()) {
+        RowGrew(added->Level(), added->text_.size());
+        Tell({OutlineChange::Kind::RowsInserted, added, -1, 1});
+    }
     Changed();
     return added->Index();
 }
@@ -428,8 +446,10 @@ std::int32_t TOutline::Insert(std::int32_t index, std::string_view caption) {
         rows_.insert(rows_.begin() + rowBelow, inserted);
         rowValidFrom_ = std::min(rowValidFrom_, static_cast<std::size_t>(rowBelow));
     }
-    if (rowBelow >= 0)
+    if (rowBelow >= 0) {
         RowGrew(inserted->Level(), inserted->text_.size());
+        Tell({OutlineChange::Kind::RowsInserted, inserted, rowBelow, 1});
+    }
     Changed();
     ClickIfRowMoved(rowBefore);
     return index;
@@ -457,10 +477,12 @@ void TOutline::Delete(std::int32_t index) {
                  index_.begin() + index + static_cast<std::ptrdiff_t>(size));
     indexValidFrom_ = std::min(indexValidFrom_, static_cast<std::size_t>(index));
     const int row = RowOf(&node);
+    int rowsGone = 0;
     if (row >= 0) {
         std::vector<TOutlineNode*> shown{&node};
         if (node.expanded_)
             ShownBelow(&node, shown);
+        rowsGone = static_cast<int>(shown.size());
         RowsLeaving(shown);
         if (!rowsDirty_) {
             auto first = rows_.begin() + row;
@@ -471,6 +493,9 @@ void TOutline::Delete(std::int32_t index) {
     siblings.erase(siblings.begin() + static_cast<std::ptrdiff_t>(pos));
     if (parent != root_.get() && siblings.empty())
         parent->expanded_ = false;
+    if (row >= 0)
+        Tell({OutlineChange::Kind::RowsRemoved, parent == root_.get() ? nullptr : parent, row,
+              rowsGone});
     Changed();
     ClickIfRowMoved(rowBefore);
 }
@@ -484,6 +509,7 @@ void TOutline::DestroyTree(std::vector<std::unique_ptr<TOutlineNode>>& nodes) {
 
 void TOutline::Clear() {
     Empty();
+    Tell({OutlineChange::Kind::Reset});
     Changed();
 }
 
@@ -518,7 +544,9 @@ void TOutline::TakeHeadings(TOutline& other) {
     std::swap(widestAtLevel_, other.widestAtLevel_);
     std::swap(extentValid_, other.extentValid_);
     selected_ = root_->children_.empty() ? nullptr : root_->children_.front().get();
+    other.Tell({OutlineChange::Kind::Reset});
     other.Changed();
+    Tell({OutlineChange::Kind::Reset});
     Changed();
 }
 

@@ -26,6 +26,25 @@ class IFailureDisplay;
 class IByteSource;
 struct ReadReport;
 class TOutline;
+class TOutlineNode;
+
+// One change as a view tells it to assistive technology, which follows the rows
+// one by one where a redraw only needs to know that something changed.
+struct OutlineChange {
+    enum class Kind {
+        Caption,      // `heading`'s caption
+        Expanded,     // `heading` on `row` expanded: `rows` rows came below it
+        Collapsed,    // `heading` on `row` collapsed: `rows` rows below it went
+        RowsInserted, // `heading` came on a row of its own
+        RowsRemoved,  // `rows` rows from `row` on went; `heading` is their parent, if any
+        Levels,       // the `rows` rows from `row` on moved one level deeper under `heading`
+        Reset         // every heading may have changed
+    };
+    Kind kind;
+    const TOutlineNode* heading = nullptr;
+    int row = -1;
+    int rows = 0;
+};
 
 class TOutlineNode {
 public:
@@ -155,6 +174,10 @@ public:
     // Fires after anything a view shows has changed: headings, captions, expanded
     // marks or the selection. For views only; never for the program's logic.
     std::function<void()> OnChanged;
+    // Fires just before OnChanged for the changes that OutlineChange names, with the
+    // outline already in its new state; selection moves are not among them. For
+    // views only, like OnChanged; `heading` is valid during the call only.
+    std::function<void(const OutlineChange&)> OnRowsChanged;
 
     // Calls `visit(heading)` for every heading in item order, 1 to ItemCount. Walks
     // over all headings should use it: it fetches the headings' memory ahead of
@@ -186,6 +209,8 @@ public:
     // without a pass over every row each time.
     int WidestRow(int levelStep, int byteStep);
     TOutlineNode& Row(int row);
+    // The heading's row, -1 when it is not shown.
+    int RowOf(const TOutlineNode* node) const;
     // The highlighted row, -1 when the outline is empty.
     int SelectedRow();
 
@@ -236,12 +261,11 @@ private:
     // Implementation state; see outline.cpp.
     void StructureChanged();
     void Changed();
+    void Tell(const OutlineChange& change);
     void EnsureIndex() const;
     void EnsureRows() const;
     // The heading's item number, -1 when it is not in the outline.
     std::int32_t NumberOf(const TOutlineNode* node) const;
-    // The heading's row, -1 when it is not shown.
-    int RowOf(const TOutlineNode* node) const;
     // The shown headings below `node` in row order, as they are when `node` is expanded.
     static void ShownBelow(const TOutlineNode* node, std::vector<TOutlineNode*>& out);
     static std::size_t SubtreeSize(const TOutlineNode* node);

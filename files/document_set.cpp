@@ -396,7 +396,8 @@ InterruptedSave ReadDocumentSet(IFileSystem& fs, const std::string& base, TOutli
     RestoreCaptions(outline, lines, ranges);
     if (report) {
         report->interrupted = interrupted;
-        const int fd = fs.OpenForReading(pathOf(DocumentFile::Ranges));
+        const int fd =
+            report->measureRangeFile ? fs.OpenForReading(pathOf(DocumentFile::Ranges)) : -1;
         if (fd >= 0) {
             report->rangeFileBytes = fs.FileSize(fd);
             fs.Close(fd);

@@ -61,7 +61,9 @@ struct SetReadReport {
     InterruptedSave interrupted = InterruptedSave::None;
     ReadReport outline; // captions cut
     ReadReport lines;   // lines cut, NUL bytes skipped
-    // The range file's size in bytes (of which only one record per heading is read).
+    // The range file's size in bytes (of which only one record per heading is
+    // read), measured only when asked for, as it costs one more opening.
+    bool measureRangeFile = true;
     long long rangeFileBytes = 0;
 };
 

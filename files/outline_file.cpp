@@ -205,6 +205,7 @@ void TOutline::LoadFromSource(IByteSource& source, std::int32_t maxHeadings, Rea
         widestAtLevel_.push_back(static_cast<int>(longestTopLevel));
     extentValid_ = true;
     selected_ = root->children_.empty() ? nullptr : root->children_.front().get();
+    Tell({OutlineChange::Kind::Reset});
     Changed();
 }
 

@@ -82,6 +82,34 @@ std::string ToUtf8(std::string_view sjis) {
     return converter.Run(sjis, "\xEF\xBF\xBD", [](std::string_view) { return std::size_t{1}; });
 }
 
+bool IsValidIn(std::string_view bytes, const char* encoding) {
+    // Stops at the first sequence that is no character: most files of another
+    // encoding fail within their first few bytes.
+    iconv_t cd = iconv_open("UTF-8", encoding);
+    if (cd == reinterpret_cast<iconv_t>(-1)) // NOLINT(performance-no-int-to-ptr)
+        throw std::runtime_error(std::string("no converter from ") + encoding);
+    char buffer[4096];
+    char* in = const_cast<char*>(bytes.data());
+    std::size_t inLeft = bytes.size();
+    bool valid = true;
+    while (inLeft > 0) {
+        char* out = buffer;
+        std::size_t outLeft = sizeof buffer;
+        if (iconv(cd, &in, &inLeft, &out, &outLeft) == static_cast<std::size_t>(-1) &&
+            errno != E2BIG) {
+            valid = false;
+            break;
+        }
+    }
+    iconv_close(cd);
+    return valid;
+}
+
+std::string ToUtf8From(std::string_view bytes, const char* encoding) {
+    Converter converter("UTF-8", encoding);
+    return converter.Run(bytes, "\xEF\xBF\xBD", [](std::string_view) { return std::size_t{1}; });
+}
+
 std::string FromUtf8(std::string_view utf8) {
     return FromUtf8(utf8, Replaced());
 }

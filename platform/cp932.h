@@ -23,4 +23,11 @@ using Replaced = std::function<void(std::string_view utf8)>;
 // FromUtf8, telling `replaced` about every substitution, in input order.
 std::string FromUtf8(std::string_view utf8, const Replaced& replaced);
 
+// Whether `bytes` are wholly valid text in iconv's encoding `encoding`.
+bool IsValidIn(std::string_view bytes, const char* encoding);
+
+// UTF-8 from `bytes` in iconv's encoding `encoding`; a sequence that is not a
+// character there becomes U+FFFD, one per offending byte.
+std::string ToUtf8From(std::string_view bytes, const char* encoding);
+
 } // namespace moriso::cp932

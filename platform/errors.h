@@ -4,7 +4,9 @@
 // file name, which is a native UTF-8 path).
 
 #include <stdexcept>
+#include <cstdint>
 #include <string>
+#include <vector>
 
 namespace moriso {
 
@@ -45,6 +47,12 @@ class EReadError : public EStreamError {
     using EStreamError::EStreamError;
 };
 
+// A command or commit refused because the document would pass one of its
+// limits; nothing has changed. The message names the limit and what to do.
+class ELimitError : public Exception {
+    using Exception::Exception;
+};
+
 // A file-system failure of the record file; carries the error number it maps from.
 class EInOutError : public Exception {
 public:
@@ -76,8 +84,19 @@ inline constexpr const char* OutOfMemory = "メモリが不足しています";
 
 // "ファイル %s は開けません"
 std::string CannotOpenFile(const std::string& fileName);
+// "ファイル %s が見つかりません"
+std::string FileNotFoundNamed(const std::string& fileName);
 // "ファイル %s を作成できません"
 std::string CannotCreateFile(const std::string& fileName);
+// A note store full at its 16,368 lines.
+inline constexpr const char* DocumentLinesFull =
+    "文書の行数が上限 16,368 行を超えるため追加できません。ノートの行を減らすか、"
+    "文書を分けて保存してください";
+// "長い行を %d 行に分けました"
+std::string LongLinesSplit(long long lines);
+// "見出し 3, 7 の長い行は 255 バイトで切れています…": headings of a document
+// just opened whose files held longer lines.
+std::string LinesCutAtOpen(const std::vector<std::int32_t>& headings);
 // "I/O エラー (%d)"
 std::string IoError(int errorCode);
 } // namespace msg

@@ -48,6 +48,9 @@ class IBeep {
 public:
     virtual ~IBeep() = default;
     virtual void Beep() = 0;
+    // A refused command: the beep, and `why` (UTF-8) shown and told to assistive
+    // technology, for a user who cannot tell one beep from another.
+    virtual void Refuse(const std::string& why) = 0;
 };
 
 // The screen cursor over the whole application.
@@ -114,6 +117,10 @@ public:
     // The shape the pointer takes over the panel's own area (not over its children).
     virtual TCursor Cursor() const = 0;
     virtual void SetCursor(TCursor cursor) = 0;
+    // Until Enter or Escape, the arrow keys drag the panel's right edge: a press
+    // on the handle, a move for each key, and at the end a release (after a move
+    // back to where the edge was, on Escape), all to the panel's pointer handlers.
+    virtual void StartEdgeKeys() = 0;
 };
 
 // A window of the program other than the main window, never shown modally.

@@ -22,8 +22,8 @@ public:
     // Lines.Count: the number of hard lines; a line break at the very end of the
     // text starts no further line ("" -> 0, "ab" -> 1, "ab\r\n" -> 1, "ab\r\n\r\n" -> 2).
     virtual int LinesCount() const = 0;
-    // Lines[index]: that line without its break, cut to 255 bytes (never half a
-    // double-byte character); "" for an index with no line.
+    // Lines[index]: that line without its break, whole however long it is (the
+    // document splits a long line when it stores it); "" for an index with no line.
     virtual std::string Line(int index) const = 0;
     // Lines := list: the text becomes the list's lines, each followed by CR LF; an
     // empty list leaves the text empty. Clears the modified mark, caret to the start.
@@ -74,6 +74,21 @@ public:
 
     virtual bool Visible() const = 0;
     virtual void SetVisible(bool visible) = 0;
+
+    // Text an input method is still composing (shown, underlined, but not yet in
+    // the text) becomes text at the caret, as if the user had confirmed it; sets
+    // the modified mark when it adds anything. Nothing when nothing is composed.
+    // Every command runs this first, so that no word is left behind in the note
+    // it was typed in.
+    virtual void CommitComposition() = 0;
+
+    // Tells the user something about the text that entered the note (UTF-8): a
+    // long line split, the encoding a file was read in. The notice keeps every
+    // message given until the user dismisses it or types on.
+    virtual void Notify(const std::string& message) = 0;
+    // Names characters (UTF-8, each once) that entered the note and are stored
+    // as another character or "?", in the same notice.
+    virtual void ReportReplaced(const std::string& characters) = 0;
 };
 
 } // namespace moriso

@@ -61,7 +61,12 @@ private:
 class MemoryBeep : public IBeep {
 public:
     void Beep() override { ++beeps; }
+    void Refuse(const std::string& why) override {
+        ++beeps;
+        reasons.push_back(why);
+    }
     int beeps = 0;
+    std::vector<std::string> reasons;
 };
 
 // Records the cursor's changes; Wait() tells whether the wait cursor is showing.
@@ -133,6 +138,8 @@ public:
     void SetWidth(std::int16_t width) override { width_ = width; }
     TCursor Cursor() const override { return cursor_; }
     void SetCursor(TCursor cursor) override { cursor_ = cursor; }
+    void StartEdgeKeys() override { ++edgeKeys; }
+    int edgeKeys = 0;
 
 private:
     std::int16_t width_ = 0;

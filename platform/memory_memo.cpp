@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 namespace moriso {
 
@@ -66,7 +67,7 @@ std::string MemoryMemo::Line(int index) const {
     const std::size_t i = static_cast<std::size_t>(index);
     const std::size_t start = lineStarts_[i];
     const std::size_t end = i + 1 < lineStarts_.size() ? lineStarts_[i + 1] - 2 : text_.size();
-    return sjis::Cut(std::string_view(text_).substr(start, end - start));
+    return text_.substr(start, end - start);
 }
 
 void MemoryMemo::SetLines(const TStringList& lines) {
@@ -234,7 +235,33 @@ void MemoryMemo::PasteFromClipboard() {
     modified_ = true;
 }
 
+void MemoryMemo::CommitComposition() {
+    if (composing_.empty())
+        return;
+    const std::string composed = std::exchange(composing_, std::string());
+    ReplaceSelection(sjis::Storable(Normalized(composed)));
+    modified_ = true;
+}
+
+void MemoryMemo::ReportReplaced(const std::string& characters) {
+    // Each UTF-8 character once, in the order first named.
+    for (std::size_t i = 0; i < characters.size();) {
+        const auto lead = static_cast<unsigned char>(characters[i]);
+        const std::size_t width = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+        const std::string one = characters.substr(i, width);
+        i += width;
+        if (replaced_.find(one) == std::string::npos)
+            replaced_ += one;
+    }
+}
+
+void MemoryMemo::DismissNotice() {
+    notices_.clear();
+    replaced_.clear();
+}
+
 void MemoryMemo::Type(std::string_view sjis) {
+    DismissNotice();
     const std::string text = Normalized(sjis);
     if (text.empty() && selLength_ == 0)
         return;

@@ -56,7 +56,22 @@ public:
     // The user types `sjis` at the selection, replacing it; the caret ends after
     // the typed text and the modified mark is set when the text changed. LF, CR
     // and CR LF all become CR LF, as the Enter key gives; "\t" is the Tab key.
+    // Typing on dismisses the notice.
     void Type(std::string_view sjis);
+
+    // An input method composes `sjis` at the caret: it is not in the text until
+    // it is committed, by the user (Type) or by CommitComposition.
+    void Compose(std::string_view sjis) { composing_ = sjis; }
+    const std::string& Composing() const { return composing_; }
+    void CommitComposition() override;
+
+    void Notify(const std::string& message) override { notices_.push_back(message); }
+    void ReportReplaced(const std::string& characters) override;
+    // What the notice says now: its messages in order, and the characters it names.
+    const std::vector<std::string>& Notices() const { return notices_; }
+    const std::string& ReplacedCharacters() const { return replaced_; }
+    // The user closes the notice.
+    void DismissNotice();
 
 private:
     void ReplaceSelection(std::string_view normalized);
@@ -76,6 +91,9 @@ private:
     bool modified_ = false;
     bool wordWrap_ = true;
     bool visible_ = true;
+    std::string composing_;
+    std::vector<std::string> notices_;
+    std::string replaced_;
 
     // Byte offset where each hard line starts; the last entry is the line after
     // the final line break (empty when the text ends with a break).

@@ -141,6 +141,9 @@ void TRecordFile::Reset(const std::string& fileName, const std::string& shownNam
     const int fd = calls_.OpenForReading(fileName);
     if (fd == -EISDIR || fd == -ESPIPE || fd == -ELOOP)
         throw EFOpenError(msg::CannotOpenFile(shownName.empty() ? fileName : shownName));
+    // A missing file is named, as the other files of a set are when they fail.
+    if (fd == -ENOENT && InOutErrorMessage(ENOENT, fileName) == msg::FileNotFound)
+        throw EInOutError(ENOENT, msg::FileNotFoundNamed(shownName.empty() ? fileName : shownName));
     if (fd < 0)
         RaiseInOutError(-fd, fileName);
     fileName_ = fileName;

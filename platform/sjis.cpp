@@ -20,6 +20,24 @@ std::size_t CutLength(std::string_view text, std::size_t limit) {
     return i;
 }
 
+std::size_t PieceCount(std::string_view line, std::size_t limit) {
+    if (line.size() <= limit)
+        return 1;
+    return ForEachPiece(line, [](std::string_view) {}, limit);
+}
+
+std::size_t StoredLineCount(std::string_view text) {
+    std::size_t lines = 0;
+    while (!text.empty()) {
+        const std::size_t end = text.find_first_of("\r\n");
+        lines += PieceCount(text.substr(0, end));
+        if (end == std::string_view::npos)
+            break;
+        text.remove_prefix(end + (text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n' ? 2 : 1));
+    }
+    return lines;
+}
+
 std::string Cut(std::string_view text, std::size_t limit) {
     return std::string(text.substr(0, CutLength(text, limit)));
 }

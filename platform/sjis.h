@@ -25,6 +25,29 @@ std::size_t CutLength(std::string_view text, std::size_t limit = MaxLineBytes);
 // `text` cut to at most 255 bytes, never leaving half a double-byte character.
 std::string Cut(std::string_view text, std::size_t limit = MaxLineBytes);
 
+// Calls `piece` with each part of `line` as a document holds it: parts of at most
+// `limit` bytes, in order, none ending inside a double-byte character, so that
+// the parts joined give the line back. An empty line is one empty part. Returns
+// the number of parts.
+template <class Piece>
+std::size_t ForEachPiece(std::string_view line, Piece piece, std::size_t limit = MaxLineBytes) {
+    std::size_t parts = 0;
+    do {
+        const std::size_t take = CutLength(line, limit);
+        piece(line.substr(0, take));
+        line.remove_prefix(take);
+        ++parts;
+    } while (!line.empty());
+    return parts;
+}
+
+// How many lines `line` takes in a document (ForEachPiece).
+std::size_t PieceCount(std::string_view line, std::size_t limit = MaxLineBytes);
+
+// The store lines a note of `text` (CR LF breaks) takes: each hard line counted
+// by PieceCount; a break at the very end starts no further line.
+std::size_t StoredLineCount(std::string_view text);
+
 // `text` as a document can hold it: every line and caption that enters a
 // document passes through here, so that whatever the program writes reads back
 // as written. A NUL byte (which the line file's reader skips) and Ctrl+Z (which

@@ -28,13 +28,16 @@ std::size_t NextSpecial(const char* data, std::size_t i, std::size_t end) {
 
 // Splits the blocks into lines by the reading rules of LoadFromFile, appending
 // to `out` and noting in `report` what was cut or skipped.
-void ReadLines(BlockReader& blocks, TStringList& out, ReadReport* report) {
+void ReadLines(BlockReader& blocks, TStringList& out, ReadReport* report, LongLines longLines) {
+    const std::size_t keep =
+        longLines == LongLines::Keep ? BlockReader::BlockSize : sjis::MaxLineBytes + 1;
     std::string line;
     bool inLine = false;  // bytes of a line without its break have been seen
     std::size_t seen = 0; // the line's bytes in the file, skipped NULs left out
     auto finishLine = [&] {
-        line.resize(sjis::CutLength(line));
-        if (report && seen > sjis::MaxLineBytes)
+        if (longLines == LongLines::Cut)
+            line.resize(sjis::CutLength(line));
+        if (report && line.size() < seen)
             report->cuts.push_back({out.Count(), seen, line.size()});
         out.Add(std::move(line));
         line = std::string();
@@ -63,8 +66,8 @@ void ReadLines(BlockReader& blocks, TStringList& out, ReadReport* report) {
             if (j > i) {
                 inLine = true;
                 seen += j - i;
-                if (line.size() <= sjis::MaxLineBytes)
-                    line.append(bytes + i, std::min(j - i, sjis::MaxLineBytes + 1 - line.size()));
+                if (line.size() < keep)
+                    line.append(bytes + i, std::min(j - i, keep - line.size()));
             }
             if (j == usableEnd)
                 break;
@@ -130,16 +133,16 @@ void TStringList::AddStrings(const TStringList& other) {
         Add(line);
 }
 
-void TStringList::LoadFromSource(IByteSource& source, ReadReport* report) {
+void TStringList::LoadFromSource(IByteSource& source, ReadReport* report, LongLines longLines) {
     TStringList read;
     BlockReader blocks(source);
-    ReadLines(blocks, read, report);
+    ReadLines(blocks, read, report, longLines);
     Swap(read);
 }
 
-void TStringList::LoadFromBytes(std::string_view data, ReadReport* report) {
+void TStringList::LoadFromBytes(std::string_view data, ReadReport* report, LongLines longLines) {
     MemorySource source(data);
-    LoadFromSource(source, report);
+    LoadFromSource(source, report, longLines);
 }
 
 void TStringList::LoadFromFile(const std::string& fileName) {

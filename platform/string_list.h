@@ -12,6 +12,10 @@
 
 namespace moriso {
 
+// What the text reader does with a line longer than 255 bytes: cut it there (the
+// line file's rule), or keep it whole for the caller to split.
+enum class LongLines { Cut, Keep };
+
 class TStringList {
 public:
     // The capacity grows to 4, 8 and 16 slots, then by 16 at a time, and never
@@ -73,9 +77,12 @@ public:
     // EListError, however long the file. On any failure the list is unchanged.
     void LoadFromFile(const std::string& fileName);
     // The same reading rules over any source; `report`, when given, is told what
-    // was cut or skipped.
-    void LoadFromSource(IByteSource& source, ReadReport* report = nullptr);
-    void LoadFromBytes(std::string_view data, ReadReport* report = nullptr);
+    // was cut or skipped. With LongLines::Keep no line is cut (a line still ends
+    // within a block, so it is bounded by the block size).
+    void LoadFromSource(IByteSource& source, ReadReport* report = nullptr,
+                        LongLines longLines = LongLines::Cut);
+    void LoadFromBytes(std::string_view data, ReadReport* report = nullptr,
+                       LongLines longLines = LongLines::Cut);
 
     const std::vector<std::string>& Lines() const { return lines_; }
     void Swap(TStringList& other) noexcept {

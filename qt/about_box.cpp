@@ -9,11 +9,14 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QList>
 #include <QPainter>
 #include <QPushButton>
 #include <QScreen>
 #include <QStyle>
 #include <QStyleOptionButton>
+
+#include <algorithm>
 
 namespace moriso {
 
@@ -83,6 +86,7 @@ AboutBoxDialog::AboutBoxDialog(std::function<void()> ok)
     icon->setScaledContents(true);
     place(*icon, about::ProgramIcon);
 
+    QList<QLabel*> labels;
     for (const about::Label& entry : about::Labels) {
         auto* label = MakeChild<QLabel>(panel);
         label->setText(QString::fromUtf8(entry.text));
@@ -97,7 +101,15 @@ AboutBoxDialog::AboutBoxDialog(std::function<void()> ok)
         const int left =
             entry.alignRight ? scaled(entry.left) - label->width() : scaled(entry.left);
         label->move(left, scaled(entry.top));
+        labels.append(label);
     }
+    // A screen reader reads the labels in the order of the panel's children: the
+    // order they are shown in, row by row, left to right.
+    std::stable_sort(labels.begin(), labels.end(), [](const QLabel* a, const QLabel* b) {
+        return a->y() != b->y() ? a->y() < b->y() : a->x() < b->x();
+    });
+    for (QLabel* label : labels)
+        label->raise();
 
     ok_ = MakeChild<GlyphButton>(this, QString::fromUtf8(about::OKCaption), pictures::CheckMark(),
                                  about::OKGlyphLeft);

@@ -1,16 +1,23 @@
 #include "qt/help_window.h"
 
+#include "qt/accessibility.h"
 #include "qt/child.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollBar>
+#include <QShortcut>
 #include <QStringDecoder>
 #include <QTextBrowser>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace moriso {
 
@@ -52,6 +59,10 @@ QString FindHelpFile(const QString& name, const QStringList& folders, QStringLis
 }
 
 HelpWindow::HelpWindow() : QWidget(nullptr, Qt::Window) {
+    // A window of its own for a screen reader, whose page offers its links; set
+    // first, as the first accessibility event fixes the interface.
+    InstallAccessibleFactory();
+    SetAccessibleRole(*this, QAccessible::Window);
     setObjectName(QStringLiteral("HelpWindow"));
     setWindowTitle(QString::fromUtf8(Caption));
     // The help beside the main window must not keep the program running once the
@@ -64,6 +75,8 @@ HelpWindow::HelpWindow() : QWidget(nullptr, Qt::Window) {
     contents->setObjectName(QStringLiteral("ContentsButton"));
     contents->setAutoDefault(false);
     browser_ = MakeChild<QTextBrowser>(this);
+    SetAccessibleHypertext(*browser_);
+    browser_->setAccessibleName(QString::fromUtf8("ヘルプの本文"));
     browser_->setObjectName(QStringLiteral("HelpText"));
     browser_->setOpenLinks(true);
     browser_->setOpenExternalLinks(false);
@@ -71,6 +84,11 @@ HelpWindow::HelpWindow() : QWidget(nullptr, Qt::Window) {
     text.setPixelSize(14);
     browser_->setFont(text);
     connect(contents, &QPushButton::clicked, this, [this] { ShowTop(); });
+    // Escape closes the help, as it does a dialog beside the main window.
+    auto* escape = MakeChild<QShortcut>(this);
+    escape->setKey(QKeySequence(Qt::Key_Escape));
+    escape->setContext(Qt::WindowShortcut);
+    connect(escape, &QShortcut::activated, this, [this] { close(); });
 
     auto* layout = MakeChild<QVBoxLayout>(this);
     layout->setContentsMargins(6, 6, 6, 6);
@@ -129,6 +147,39 @@ void HelpWindow::ShowProblem(const QString& title, const QString& detailHtml) {
     browser_->setHtml(QStringLiteral("<h2>%1</h2>%2").arg(title.toHtmlEscaped(), detailHtml));
 }
 
+namespace {
+// The title bar, menu bar and tool bar of the main window, with room to spare.
+constexpr int MainBarsHeight = 100;
+} // namespace
+
+void HelpWindow::PlaceBeside(const QWidget& main) {
+    const QScreen* screen = main.screen();
+    if (!screen)
+        return;
+    const QRect area = screen->availableGeometry();
+    const QRect beside = main.frameGeometry();
+    const QSize size = frameGeometry().size().expandedTo(this->size());
+    QPoint at(beside.right() + 1, beside.top());
+    if (at.x() + size.width() > area.right() + 1)
+        at.setX(beside.left() - size.width());
+    if (at.x() < area.left()) {
+        // No room on either side: over the main window, but below its menus and
+        // tool bar, so that they stay usable.
+        at = QPoint(area.right() + 1 - size.width(), beside.top() + MainBarsHeight);
+    }
+    at.setX(std::max(area.left(), at.x()));
+    at.setY(std::clamp(at.y(), area.top(), std::max(area.top(), area.bottom() + 1 - size.height())));
+    move(at);
+}
+
+void HelpWindow::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
 QtHelp::QtHelp(std::optional<QStringList> folders) : folders_(std::move(folders)) {}
 
 QtHelp::~QtHelp() = default;
@@ -148,6 +199,14 @@ bool QtHelp::HelpCommand(std::uint16_t command, std::uint32_t) {
     if (!window_)
         window_ = std::make_unique<HelpWindow>();
     window_->ShowContents(QString::fromStdString(file_), *folders_);
+    // The first showing stands beside the window that asked for help, never
+    // over its menus; later ones keep the place the user left it in.
+    if (!placed_) {
+        if (const QWidget* main = QApplication::activeWindow(); main && main != window_.get()) {
+            window_->PlaceBeside(*main);
+            placed_ = true;
+        }
+    }
     window_->show();
     window_->raise();
     window_->activateWindow();

@@ -39,6 +39,13 @@ public:
     // Reads the file anew and shows its contents topic, or what went wrong.
     void ShowContents(const QString& name, const QStringList& folders);
     QTextBrowser& Browser() const { return *browser_; }
+    // Moves the window beside `main` (to its right, else its left, else over it),
+    // wholly on the screen `main` is on.
+    void PlaceBeside(const QWidget& main);
+
+protected:
+    // Escape closes the window, as the close box does.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void ShowTop();
@@ -68,6 +75,7 @@ private:
     std::string file_;
     std::optional<QStringList> folders_;
     std::unique_ptr<HelpWindow> window_;
+    bool placed_ = false;
 };
 
 } // namespace moriso

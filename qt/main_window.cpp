@@ -2,6 +2,7 @@
 
 #include "app/bindings.h"
 #include "app/guard.h"
+#include "qt/accessibility.h"
 #include "qt/child.h"
 #include "qt/outline_view.h"
 #include "qt/panel.h"
@@ -63,6 +64,8 @@ MainWindow::MainWindow(IFailureDisplay& failures, IFileSystem& files) : failures
     BuildToolBar();
 
     note_ = std::make_unique<QtMemo>(*noteEdit_, clipboard_);
+    status_ = MakeChild<StatusNotice>(noteEdit_);
+    beep_.onRefused = [this](const QString& why) { status_->Show(why); };
     clipboard_.onReplaced = [this](const QString& characters) {
         note_->ReportReplaced(characters);
     };
@@ -88,6 +91,12 @@ MainWindow::MainWindow(IFailureDisplay& failures, IFileSystem& files) : failures
     outlinePanel_->onMove = [this](int x) { events_->PanelMouseMove(x); };
     outlinePanel_->onRelease = [this](bindings::PointerButton button, int x) {
         events_->PanelMouseUp(button, x);
+    };
+    outlinePanel_->onEdgeKeys = [this](bool active) {
+        if (active)
+            status_->Show(QString::fromUtf8(EdgeKeysPrompt).arg(outlineWidth_), 0);
+        else
+            status_->Dismiss();
     };
     aboutBox_->onOk = [this] { events_->AboutOkClick(aboutBox_->Logic()); };
     BuildFindBar();
@@ -125,22 +134,33 @@ void MainWindow::BuildPanes() {
     client_ = MakeChild<ClientArea>(this, [this] { AlignPanes(); });
     setCentralWidget(client_);
 
+    // What a screen reader calls the parts of the window, set before anything
+    // makes their accessible interfaces.
+    InstallAccessibleFactory();
     using Bevel = BevelPanel::Bevel;
     pnSpeed_ = MakeChild<BevelPanel>(client_, Bevel::Raised, Bevel::None);
+    SetAccessibleRole(*pnSpeed_, QAccessible::ToolBar);
     pnSpeed_->setObjectName(QStringLiteral("pnSpeed"));
+    pnSpeed_->setAccessibleName(QString::fromUtf8(AccessibleNames::ToolBar));
     pnOutline_ = MakeChild<BevelPanel>(client_, Bevel::Raised, Bevel::Lowered);
+    SetAccessibleRole(*pnOutline_, QAccessible::Pane);
     pnOutline_->setObjectName(QStringLiteral("pnOutline"));
+    pnOutline_->setAccessibleName(QString::fromUtf8(AccessibleNames::OutlinePane));
     pnMemo_ = MakeChild<BevelPanel>(client_, Bevel::Raised, Bevel::Lowered);
+    SetAccessibleRole(*pnMemo_, QAccessible::Pane);
     pnMemo_->setObjectName(QStringLiteral("pnMemo"));
+    pnMemo_->setAccessibleName(QString::fromUtf8(AccessibleNames::NotePane));
 
     tree_ = MakeChild<OutlineView>(pnOutline_, failures_);
     tree_->setObjectName(QStringLiteral("olTree"));
     tree_->setFont(PixelFont(layout::NoteFontFamily, layout::TreeFontPixels));
+    tree_->setAccessibleName(QString::fromUtf8(AccessibleNames::Outline));
     pnOutline_->SetFill(tree_);
 
     noteEdit_ = MakeChild<QPlainTextEdit>(pnMemo_);
     noteEdit_->setObjectName(QStringLiteral("moNote"));
     noteEdit_->setFont(PixelFont(layout::NoteFontFamily, layout::NoteFontPixels));
+    noteEdit_->setAccessibleName(QString::fromUtf8(AccessibleNames::Note));
     noteEdit_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     noteEdit_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     noteEdit_->setTabStopDistance(noteEdit_->fontMetrics().horizontalAdvance(QChar(u' ')) * 8);
@@ -157,6 +177,7 @@ void MainWindow::BuildPanes() {
     pathEdit_->setObjectName(QStringLiteral("memEdit"));
     pathEdit_->setGeometry(field.left, field.top, field.width, field.height);
     pathEdit_->setToolTip(QString::fromUtf8(field.hint));
+    pathEdit_->setAccessibleName(QString::fromUtf8(AccessibleNames::DocumentName));
     pathEdit_->document()->setDocumentMargin(1);
     BlackOnWhite(*pathEdit_);
 }
@@ -207,6 +228,8 @@ void MainWindow::BuildToolBar() {
         button->setIcon(pictures::ToolGlyph(name));
         button->setIconSize(QSize(16, 16));
         button->setToolTip(QString::fromUtf8(entry.hint));
+        // A button that shows only a picture is named by its hint.
+        button->setAccessibleName(QString::fromUtf8(entry.hint));
         button->setFocusPolicy(Qt::NoFocus);
         button->setToolButtonStyle(Qt::ToolButtonIconOnly);
         if (const bindings::Binding* binding = bindings::Find(entry.name, bindings::Event::Click);
@@ -377,6 +400,17 @@ bool MainWindow::IsMenuShortcut(const QKeyEvent& key) const {
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+    // Tab types a tab in the note, so Ctrl+Tab and Ctrl+Shift+Tab move the focus
+    // on from any of the three controls, as they do in Qt's other text editors.
+    if (event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if ((key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) &&
+            key->modifiers().testFlag(Qt::ControlModifier)) {
+            focusNextPrevChild(key->key() == Qt::Key_Tab &&
+                               !key->modifiers().testFlag(Qt::ShiftModifier));
+            return true;
+        }
+    }
     // The menu shortcuts are matched before the focused control sees the key: the
     // editors would otherwise claim Ctrl+A, C, X, V and Del for themselves.
     if (event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress) {

@@ -13,6 +13,7 @@
 #include "qt/qt_memo.h"
 #include "qt/qt_platform.h"
 #include "qt/splitter_panel.h"
+#include "qt/status_notice.h"
 
 #include <QHash>
 #include <QKeySequence>
@@ -32,6 +33,20 @@ namespace moriso {
 class BevelPanel;
 class OutlineView;
 
+// The names a screen reader reads for the window's parts that show no text of their own.
+struct AccessibleNames {
+    static constexpr const char* ToolBar = "ツールバー";
+    static constexpr const char* OutlinePane = "見出しの欄";
+    static constexpr const char* NotePane = "ノートの欄";
+    static constexpr const char* Outline = "見出し";
+    static constexpr const char* Note = "ノート";
+    static constexpr const char* DocumentName = "文書の名前";
+};
+
+// Shown while the arrow keys move the pane edge.
+inline constexpr const char* EdgeKeysPrompt = "見出しの欄の幅 %1 ドット: ← → で区切りを移動 (Ctrl "
+                                              "で 1 ドットずつ)、Enter で決定、Esc で元に戻します";
+
 class MainWindow : public QMainWindow {
 public:
     // Builds the window and its components, creates the TMain over the Qt
@@ -45,6 +60,7 @@ public:
     QtMemo& Note() const { return *note_; }
     QPlainTextEdit& NoteEdit() const { return *noteEdit_; }
     QPlainTextEdit& PathEdit() const { return *pathEdit_; }
+    IPathField& PathField() const { return *path_; }
     OutlineView& Tree() const { return *tree_; }
     BevelPanel& SpeedPanel() const { return *pnSpeed_; }
     BevelPanel& OutlinePanel() const { return *pnOutline_; }
@@ -53,6 +69,7 @@ public:
     QAction* MenuAction(const QString& name) const;
     QtHelp& Help() { return help_; }
     QtAboutForm& About() const { return *aboutBox_; }
+    StatusNotice& Status() const { return *status_; }
     FindBar& Find() const { return *findBar_; }
 
     // The first showing: outer size 762 x 340, centred on the primary screen, each
@@ -118,6 +135,7 @@ private:
     std::unique_ptr<QtFileDialog> dlSave_;
     std::unique_ptr<QtMessageDialog> messages_;
     QtBeep beep_;
+    StatusNotice* status_ = nullptr;
     QtScreenCursor cursor_;
     QtHelp help_;
     std::unique_ptr<QtMainWindow> window_;

@@ -1,6 +1,7 @@
 #include "qt/outline_view.h"
 
 #include "app/guard.h"
+#include "qt/accessibility.h"
 #include "qt/pictures.h"
 #include "qt/sjis_text.h"
 
@@ -56,8 +57,6 @@ void OutlineView::DrawFocusMark(QPainter& p, const QRect& cell) {
     p.drawPoints(dots.constData(), static_cast<int>(dots.size()));
 }
 
-namespace {} // namespace
-
 OutlineView::OutlineView(QWidget* parent, IFailureDisplay& failures)
     : QAbstractScrollArea(parent), failures_(failures),
       open_(pictures::HeadingPicture(pictures::Heading::Open)),
@@ -79,6 +78,7 @@ OutlineView::OutlineView(QWidget* parent, IFailureDisplay& failures)
     setPalette(pal);
     viewport()->setBackgroundRole(QPalette::Base);
     viewport()->setAutoFillBackground(true);
+    InstallAccessibleFactory();
 }
 
 OutlineView::~OutlineView() {
@@ -86,14 +86,25 @@ OutlineView::~OutlineView() {
 }
 
 void OutlineView::SetModel(TOutline* model) {
-    if (model_)
+    if (model_) {
         model_->OnChanged = nullptr;
+        model_->OnRowsChanged = nullptr;
+    }
     model_ = model;
     lastSelectedRow_ = -2;
     measured_ = false;
     lastSelected_ = 0;
-    if (model_)
+    if (model_) {
         model_->OnChanged = [this] { ModelChanged(); };
+        model_->OnRowsChanged = [this](const OutlineChange& change) { RowsChanged(change); };
+    }
+    if (accessible_)
+        accessible_->DropItems();
+    // Nothing to tell when the view lets its model go, as it does on its way out.
+    if (QAccessible::isActive() && model_) {
+        QAccessibleTableModelChangeEvent reset(this, QAccessibleTableModelChangeEvent::ModelReset);
+        QAccessible::updateAccessibility(&reset);
+    }
     Sync();
 }
 
@@ -180,6 +191,7 @@ void OutlineView::SyncScrollBars() {
             EnsureVisible(selected);
         }
     });
+    NotifySelection();
 }
 
 void OutlineView::ApplyRanges() {
@@ -288,6 +300,163 @@ void OutlineView::paintEvent(QPaintEvent*) {
     });
 }
 
+const TOutlineNode* OutlineView::ShownHeading(int row) const {
+    const TOutlineNode* node = nullptr;
+    if (model_ && row >= 0)
+        RunGuarded(failures_, [&] {
+            if (row < model_->RowCount())
+                node = &model_->Row(row);
+        });
+    return node;
+}
+
+int OutlineView::ShownRows() const {
+    int rows = 0;
+    if (model_)
+        RunGuarded(failures_, [&] { rows = model_->RowCount(); });
+    return rows;
+}
+
+int OutlineView::SelectedRowNow() const {
+    int row = -1;
+    if (model_)
+        RunGuarded(failures_, [&] { row = model_->SelectedRow(); });
+    return row;
+}
+
+QRect OutlineView::CaptionRect(int row) const {
+    const TOutlineNode* node = ShownHeading(row);
+    if (!node)
+        return {};
+    const int x = TextLeft(node->Level()) - horizontalScrollBar()->value();
+    const int width = fontMetrics().horizontalAdvance(FromSjis(node->Text()));
+    return QRect(x - 1, (row - TopRow()) * RowHeight, width + 3, RowHeight);
+}
+
+QString OutlineView::AccessibleCaption(const TOutlineNode& heading) {
+    const QString caption = FromSjis(heading.Text());
+    // A new heading's caption is a single space, which a screen reader reads as nothing.
+    return caption.trimmed().isEmpty() ? QString::fromUtf8("（空の見出し）") : caption;
+}
+
+void OutlineView::ActivateRow(int row) {
+    if (!model_)
+        return;
+    const bool entering = TakeFocusForMouse();
+    Guarded([&] { model_->UserPress(row, entering); });
+    Guarded([&] { model_->UserRelease(row); });
+}
+
+void OutlineView::ToggleRow(int row) {
+    Guarded([&] {
+        if (row < 0 || row >= model_->RowCount())
+            return;
+        TOutlineNode& node = model_->Row(row);
+        if (node.Expanded())
+            node.Collapse();
+        else
+            node.Expand();
+    });
+}
+
+void OutlineView::RowsChanged(const OutlineChange& change) {
+    using Kind = OutlineChange::Kind;
+    using Type = QAccessibleTableModelChangeEvent;
+    if (change.kind != Kind::Caption && accessible_)
+        accessible_->DropItems();
+    if (!QAccessible::isActive())
+        return;
+    switch (change.kind) {
+    case Kind::Caption:
+        NotifyRow(QAccessible::NameChanged, model_->RowOf(change.heading));
+        break;
+    case Kind::Expanded:
+    case Kind::Collapsed:
+        NotifyRowState(change.row, true);
+        NotifyRows(change.row + 1, change.rows,
+                   change.kind == Kind::Expanded ? Type::RowsInserted : Type::RowsRemoved);
+        // Qt's AT-SPI bridge passes on no change of the expanded state: the focus
+        // told again makes a screen reader read the heading with its new state.
+        if (change.row == model_->SelectedRow())
+            QMetaObject::invokeMethod(
+                this, [this] { NotifyFocusedRow(); }, Qt::QueuedConnection);
+        break;
+    case Kind::RowsInserted: {
+        const int row = change.row >= 0 ? change.row : model_->RowOf(change.heading);
+        NotifyRows(row, change.rows, Type::RowsInserted);
+        NotifyRow(QAccessible::ObjectCreated, row);
+        break;
+    }
+    case Kind::RowsRemoved:
+        NotifyRows(change.row, change.rows, Type::RowsRemoved);
+        if (change.heading)
+            NotifyRowState(model_->RowOf(change.heading), false);
+        break;
+    case Kind::Levels:
+        NotifyRows(change.row, change.rows, Type::DataChanged);
+        for (int row = change.row; row < change.row + change.rows; ++row)
+            NotifyRow(QAccessible::DescriptionChanged, row);
+        NotifyRowState(model_->RowOf(change.heading), false);
+        break;
+    case Kind::Reset:
+        NotifyRows(0, 0, Type::ModelReset);
+        break;
+    }
+}
+
+void OutlineView::NotifyRow(QAccessible::Event type, int row) {
+    if (row < 0)
+        return;
+    QAccessibleEvent event(this, type);
+    event.setChild(row);
+    QAccessible::updateAccessibility(&event);
+}
+
+void OutlineView::NotifyRowState(int row, bool expandedChanged) {
+    if (row < 0)
+        return;
+    QAccessible::State changed;
+    changed.expandable = true;
+    changed.expanded = expandedChanged;
+    changed.collapsed = expandedChanged;
+    QAccessibleStateChangeEvent event(this, changed);
+    event.setChild(row);
+    QAccessible::updateAccessibility(&event);
+}
+
+void OutlineView::NotifyRows(int first, int count,
+                             QAccessibleTableModelChangeEvent::ModelChangeType type) {
+    if (type != QAccessibleTableModelChangeEvent::ModelReset && (first < 0 || count <= 0))
+        return;
+    QAccessibleTableModelChangeEvent event(this, type);
+    if (type != QAccessibleTableModelChangeEvent::ModelReset) {
+        event.setFirstRow(first);
+        event.setLastRow(first + count - 1);
+        event.setFirstColumn(0);
+        event.setLastColumn(0);
+    }
+    QAccessible::updateAccessibility(&event);
+}
+
+void OutlineView::NotifySelection() {
+    const int row = lastSelectedRow_;
+    const std::uintptr_t heading = lastSelected_;
+    if (row == toldRow_ && heading == toldHeading_)
+        return;
+    const int before = toldRow_;
+    toldRow_ = row;
+    toldHeading_ = heading;
+    if (!QAccessible::isActive())
+        return;
+    if (before >= 0 && before != row && before < ShownRows())
+        NotifyRow(QAccessible::SelectionRemove, before);
+    if (row >= 0) {
+        NotifyRow(QAccessible::Selection, row);
+        if (hasFocus())
+            NotifyRow(QAccessible::Focus, row);
+    }
+}
+
 bool OutlineView::TakeFocusForMouse() {
     if (hasFocus())
         return false;
@@ -386,6 +555,16 @@ void OutlineView::focusInEvent(QFocusEvent* event) {
     }
     QAbstractScrollArea::focusInEvent(event);
     viewport()->update();
+    // The heading, not the view, has the focus for a screen reader: told after
+    // Qt has told of the view's focus, which follows this handler.
+    if (QAccessible::isActive())
+        QMetaObject::invokeMethod(
+            this, [this] { NotifyFocusedRow(); }, Qt::QueuedConnection);
+}
+
+void OutlineView::NotifyFocusedRow() {
+    if (hasFocus())
+        NotifyRow(QAccessible::Focus, SelectedRowNow());
 }
 
 void OutlineView::focusOutEvent(QFocusEvent* event) {

@@ -3,12 +3,15 @@
 // closed or leaf picture, the caption, the highlighted row) and forwards what
 // the user does to the model. It owns neither the selection nor the expanded
 // marks: the model decides and fires OnEnter and OnClick, the view redraws on
-// OnChanged. Every call into the model runs through RunGuarded.
+// OnChanged. Every call into the model runs through RunGuarded. Assistive
+// technology sees the rows through OutlineAccessible (qt/accessibility.h); the
+// view tells it of each change as the model reports it.
 
 #include "platform/interfaces.h"
 #include "document/outline.h"
 
 #include <QAbstractScrollArea>
+#include <QAccessible>
 #include <QPixmap>
 #include <QRgb>
 
@@ -19,6 +22,8 @@ class QPainter;
 class QScrollBar;
 
 namespace moriso {
+
+class OutlineAccessible;
 
 class OutlineView : public QAbstractScrollArea {
 public:
@@ -48,6 +53,23 @@ public:
     // may call it to skip the wait.
     void Sync();
 
+    // For assistive technology. The heading on `row`, nullptr where none is.
+    const TOutlineNode* ShownHeading(int row) const;
+    int ShownRows() const;
+    // The highlighted row now, -1 when there is none.
+    int SelectedRowNow() const;
+    // The caption's cell on `row`, in viewport coordinates: what the highlight covers.
+    QRect CaptionRect(int row) const;
+    // The name a heading is read by: its caption, or a word for an empty one.
+    static QString AccessibleCaption(const TOutlineNode& heading);
+    // Selects the heading on `row` as a press and release on it do.
+    void ActivateRow(int row);
+    // Expands or collapses the heading on `row` as a double-click does, without
+    // selecting it.
+    void ToggleRow(int row);
+    // The view's accessible interface, once Qt has made it; nullptr before and after.
+    void SetAccessible(OutlineAccessible* accessible) { accessible_ = accessible; }
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -60,6 +82,17 @@ protected:
 
 private:
     void ModelChanged();
+    // Tells assistive technology what changed, and drops the item interfaces
+    // of rows that moved.
+    void RowsChanged(const OutlineChange& change);
+    // Sends `type` for the item on `row`.
+    void NotifyRow(QAccessible::Event type, int row);
+    void NotifyRowState(int row, bool expandedChanged);
+    void NotifyRows(int first, int count, QAccessibleTableModelChangeEvent::ModelChangeType type);
+    // After a sync: the selection moved since the last one.
+    void NotifySelection();
+    // The selected heading has the focus, when the view has it.
+    void NotifyFocusedRow();
     // Sync without the redraw. It measures the model only after a change.
     void SyncScrollBars();
     // The scroll ranges for the measured rows and widest caption, with the scroll
@@ -84,6 +117,10 @@ private:
     int widest_ = 0;
     bool laying_ = false;
     bool focusByPress_ = false;
+    OutlineAccessible* accessible_ = nullptr;
+    // The selection assistive technology was last told of.
+    int toldRow_ = -1;
+    std::uintptr_t toldHeading_ = 0;
     int lastSelectedRow_ = -2;
     std::uintptr_t lastSelected_ = 0;
     QPixmap open_;

@@ -7,9 +7,11 @@
 #include "qt/sjis_text.h"
 
 #include <QClipboard>
+#include <QCoreApplication>
 #include <QDropEvent>
 #include <QEvent>
 #include <QGuiApplication>
+#include <QInputMethod>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMimeData>
@@ -89,11 +91,22 @@ protected:
             if (!(key->modifiers() & Qt::ControlModifier) && !key->text().isEmpty() &&
                 (key->text()[0].isPrint() || key->text()[0] == u'\t'))
                 text = key->text();
+            // Typing on, or Escape, puts the notice away: it was read. A key whose
+            // own character is lost adds to it instead.
+            if ((!text.isEmpty() && CharactersReplaced(text).isEmpty()) ||
+                key->key() == Qt::Key_Escape || key->key() == Qt::Key_Return ||
+                key->key() == Qt::Key_Enter)
+                memo_.Notice().Dismiss();
             break;
         }
-        case QEvent::InputMethod:
-            text = static_cast<QInputMethodEvent*>(event)->commitString();
+        case QEvent::InputMethod: {
+            const auto* input = static_cast<QInputMethodEvent*>(event);
+            text = input->commitString();
+            memo_.SetComposing(input->preeditString());
+            if (!text.isEmpty())
+                memo_.CountCommit();
             break;
+        }
         case QEvent::Drop:
             if (const QMimeData* data = static_cast<QDropEvent*>(event)->mimeData())
                 text = data->text();
@@ -136,6 +149,34 @@ void QtMemo::ReportReplaced(const QString& characters) {
     notice_->Report(characters);
 }
 
+void QtMemo::ReportReplaced(const std::string& characters) {
+    notice_->Report(QString::fromStdString(characters));
+}
+
+void QtMemo::Notify(const std::string& message) {
+    notice_->Say(QString::fromStdString(message));
+}
+
+void QtMemo::CommitComposition() {
+    if (composing_.isEmpty())
+        return;
+    const QString word = composing_;
+    const int commitsBefore = commits_;
+    // Input methods hand their word over on commit (ibus) or on reset (fcitx5);
+    // either way it arrives here as committed text, at once.
+    QGuiApplication::inputMethod()->commit();
+    if (commits_ == commitsBefore && !composing_.isEmpty())
+        QGuiApplication::inputMethod()->reset();
+    if (commits_ != commitsBefore)
+        return;
+    // No input method gave it (none is running, or its reset dropped the word):
+    // the editor is given the word as committed text.
+    QInputMethodEvent event;
+    event.setCommitString(word);
+    QCoreApplication::sendEvent(&edit_, &event);
+    composing_.clear();
+}
+
 int QtMemo::LinesCount() const {
     const QTextDocument* doc = edit_.document();
     const int blocks = doc->blockCount();
@@ -162,9 +203,7 @@ std::string QtMemo::Line(int index) const {
     // each line.
     const QStringView text =
         QStringView(rawText_).mid(block.position(), std::max(0, block.length() - 1));
-    std::string line = ToSjis(text);
-    line.resize(sjis::CutLength(line));
-    return line;
+    return ToSjis(text);
 }
 
 void QtMemo::SetLines(const TStringList& lines) {

@@ -28,6 +28,14 @@ public:
     // "?": text typed, dropped or put in by an input method is looked at as it
     // arrives; what arrives through the clipboard's conversion is reported here.
     void ReportReplaced(const QString& characters);
+    void ReportReplaced(const std::string& characters) override;
+    void Notify(const std::string& message) override;
+    void CommitComposition() override;
+    // The input method's text still being composed, as its last event left it.
+    void SetComposing(const QString& preedit) { composing_ = preedit; }
+    const QString& Composing() const { return composing_; }
+    // An input method's event committed text.
+    void CountCommit() { ++commits_; }
     ReplacementNotice& Notice() const { return *notice_; }
 
     int LinesCount() const override;
@@ -73,6 +81,8 @@ private:
     QPlainTextEdit& edit_;
     IClipboard& clipboard_;
     ReplacementNotice* notice_;
+    QString composing_;
+    int commits_ = 0;
     // The block Line() read last, its number, the text's revision then and the
     // whole text at that revision.
     mutable QTextBlock lastBlock_;

@@ -20,6 +20,7 @@
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTextCursor>
 #include <QTreeView>
 
 namespace moriso {
@@ -55,8 +56,9 @@ public:
 QtPathField::QtPathField(QPlainTextEdit& edit) : edit_(edit) {
     edit_.setReadOnly(true);
     edit_.setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    edit_.setLineWrapMode(QPlainTextEdit::WidgetWidth);
-    edit_.setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    // One line: a path too long for the field shows its end, the document's
+    // own name, rather than the first piece of a wrapped path.
+    edit_.setLineWrapMode(QPlainTextEdit::NoWrap);
     edit_.setTabChangesFocus(true);
     edit_.setFocusPolicy(Qt::StrongFocus);
     edit_.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -74,6 +76,10 @@ void QtPathField::SetText(const std::string& text) {
         return;
     text_ = text;
     edit_.setPlainText(QString::fromStdString(text));
+    QTextCursor end = edit_.textCursor();
+    end.movePosition(QTextCursor::End);
+    edit_.setTextCursor(end);
+    edit_.ensureCursorVisible();
 }
 
 // ---- QtClipboard ----
@@ -193,6 +199,11 @@ protected:
         QChar typed = key->text().size() == 1 ? key->text().front() : QChar();
         if (!buttons_.contains(typed) && key->key() > 0 && key->key() <= 0xFFFF)
             typed = QChar(static_cast<char16_t>(key->key()));
+        // A kana keyboard layout sends the X keysyms of half-width kana (kana_HA
+        // 0x4CA, kana_I 0x4B2), which give the key neither text nor a Qt key code.
+        const quint32 keysym = key->nativeVirtualKey();
+        if (!buttons_.contains(typed) && keysym >= 0x4A1 && keysym <= 0x4DF)
+            typed = QChar(static_cast<char16_t>(0xFF61 + (keysym - 0x4A1)));
         if (QAbstractButton* button = buttons_.value(typed)) {
             button->click();
             return true;
@@ -232,6 +243,12 @@ SaveAnswer QtMessageDialog::AskSave() {
 
 void QtBeep::Beep() {
     QApplication::beep();
+}
+
+void QtBeep::Refuse(const std::string& why) {
+    Beep();
+    if (onRefused)
+        onRefused(QString::fromStdString(why));
 }
 
 QtScreenCursor::~QtScreenCursor() {

@@ -94,6 +94,9 @@ private:
 class QtBeep : public IBeep {
 public:
     void Beep() override;
+    // Beeps, then hands the reason to onRefused.
+    void Refuse(const std::string& why) override;
+    std::function<void(const QString& why)> onRefused;
 };
 
 // The screen cursor is one setting, not a stack: any number of SetWait calls are

@@ -1,30 +1,45 @@
 #include "qt/replacement_notice.h"
 
+#include "qt/accessibility.h"
+
 #include <QEvent>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 
 namespace moriso {
 
-ReplacementNotice::ReplacementNotice(QPlainTextEdit* edit, int showMs)
+namespace {
+
+// Each character of `text` once: a surrogate pair is one character.
+template <class Each> void ForEachCharacter(const QString& text, Each each) {
+    for (qsizetype i = 0; i < text.size();) {
+        const bool pair = text[i].isHighSurrogate() && i + 1 < text.size();
+        const QString one = text.mid(i, pair ? 2 : 1);
+        i += one.size();
+        each(one);
+    }
+}
+
+} // namespace
+
+ReplacementNotice::ReplacementNotice(QPlainTextEdit* edit)
     : QLabel(edit), viewport_(*edit->viewport()) {
     setObjectName(QStringLiteral("replacementNotice"));
     setFocusPolicy(Qt::NoFocus);
-    setAttribute(Qt::WA_TransparentForMouseEvents);
     setWordWrap(true);
     setMargin(3);
     setAutoFillBackground(true);
+    setCursor(Qt::PointingHandCursor);
+    setToolTip(QString::fromUtf8("クリックすると閉じます"));
     QPalette pal = palette();
     pal.setColor(QPalette::Window, QColor(255, 255, 225));
     pal.setColor(QPalette::WindowText, Qt::black);
     setPalette(pal);
     setFrameStyle(QFrame::Box | QFrame::Plain);
+    // Announced by a screen reader as it appears.
+    InstallAccessibleFactory();
+    SetAccessibleRole(*this, QAccessible::Notification);
     hide();
-    timer_.setSingleShot(true);
-    timer_.setInterval(showMs);
-    connect(&timer_, &QTimer::timeout, this, [this] {
-        hide();
-        characters_.clear();
-    });
     // The text area is laid out inside the editor after the editor's own resize,
     // so the notice follows the text area's resize.
     viewport_.installEventFilter(this);
@@ -32,43 +47,66 @@ ReplacementNotice::ReplacementNotice(QPlainTextEdit* edit, int showMs)
 
 QString ReplacementNotice::Message(const QString& characters) {
     QStringList names;
-    for (qsizetype i = 0; i < characters.size();) {
-        const bool pair = characters[i].isHighSurrogate() && i + 1 < characters.size();
-        const QString one = characters.mid(i, pair ? 2 : 1);
-        i += one.size();
+    ForEachCharacter(characters, [&](const QString& one) {
+        const char32_t code = one.size() == 2 ? QChar::surrogateToUcs4(one[0], one[1])
+                                              : char32_t(one[0].unicode());
+        const QString name =
+            QStringLiteral("U+%1").arg(static_cast<uint>(code), 4, 16, QChar(u'0')).toUpper();
         if (one.size() == 1 && (one[0].category() == QChar::Other_Control ||
                                 one[0].category() == QChar::Other_Surrogate))
-            names << QStringLiteral("U+%1").arg(one[0].unicode(), 4, 16, QChar(u'0')).toUpper();
+            names << name;
         else
-            names << one;
-    }
+            names << one + QStringLiteral(" (") + name + u')';
+    });
     return QString::fromUtf8("次の文字は文書に保存できないため「?」になります: ") +
-           names.join(u' ');
+           names.join(QStringLiteral(", "));
 }
 
 void ReplacementNotice::Report(const QString& characters) {
     if (characters.isEmpty())
         return;
-    for (qsizetype i = 0; i < characters.size();) {
-        const bool pair = characters[i].isHighSurrogate() && i + 1 < characters.size();
-        const QString one = characters.mid(i, pair ? 2 : 1);
-        i += one.size();
+    ForEachCharacter(characters, [&](const QString& one) {
         if (!characters_.contains(one))
             characters_ += one;
-    }
-    setText(Message(characters_));
+    });
+    Refresh();
+}
+
+void ReplacementNotice::Say(const QString& message) {
+    if (message.isEmpty())
+        return;
+    if (!messages_.contains(message))
+        messages_ << message;
+    Refresh();
+}
+
+void ReplacementNotice::Dismiss() {
+    hide();
+    characters_.clear();
+    messages_.clear();
+}
+
+void ReplacementNotice::Refresh() {
+    QStringList lines = messages_;
+    if (!characters_.isEmpty())
+        lines << Message(characters_);
+    setText(lines.join(u'\n'));
     Place();
     show();
     raise();
-    timer_.start();
 }
 
 void ReplacementNotice::Place() {
-    // Along the bottom of the text area, clear of the scroll bar.
+    // Along the top of the text area, clear of the scroll bar.
     const QRect area = viewport_.geometry();
     const int width = area.width();
     const int height = heightForWidth(width) > 0 ? heightForWidth(width) : sizeHint().height();
-    setGeometry(area.left(), area.bottom() + 1 - height, width, height);
+    setGeometry(area.left(), area.top(), width, std::min(height, area.height()));
+}
+
+void ReplacementNotice::mousePressEvent(QMouseEvent* event) {
+    event->accept();
+    Dismiss();
 }
 
 bool ReplacementNotice::eventFilter(QObject* watched, QEvent* event) {

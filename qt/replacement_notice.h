@@ -1,11 +1,13 @@
 #pragma once
-// The notice that tells the user which characters of text that entered a note
-// the document cannot hold: they are stored as "?". It shows along the bottom of
-// the note editor, never takes the focus or the mouse, and goes away by itself.
+// The note editor's notice: it tells the user what happened to text that entered
+// the note: which characters the document cannot hold (stored as "?"), a long
+// line split, the encoding a file was read in. It shows along the top of the
+// text area, where a maximized window cannot push it off the screen, never takes
+// the focus, and stays until the user clicks it or types on.
 
 #include <QLabel>
 #include <QString>
-#include <QTimer>
+#include <QStringList>
 
 class QPlainTextEdit;
 
@@ -13,31 +15,37 @@ namespace moriso {
 
 class ReplacementNotice : public QLabel {
 public:
-    static constexpr int DefaultShowMs = 6000;
-
     // A child of `edit`, owned by it.
-    explicit ReplacementNotice(QPlainTextEdit* edit, int showMs = DefaultShowMs);
+    explicit ReplacementNotice(QPlainTextEdit* edit);
 
     // Shows the notice for `characters` (as CharactersReplaced gives them), or adds
-    // them to the notice already showing; either way it stays its full time.
+    // them to the notice already showing.
     void Report(const QString& characters);
+    // Adds the line `message` to the notice and shows it.
+    void Say(const QString& message);
+    // Hides the notice and forgets what it said.
+    void Dismiss();
     // The characters the notice names, in the order they were reported.
     const QString& Characters() const { return characters_; }
-    // "次の文字は文書に保存できないため「?」になります: " and the characters,
-    // separated by spaces; a control character is named by its code.
+    const QStringList& Messages() const { return messages_; }
+    // "次の文字は文書に保存できないため「?」になります: " and the characters, each
+    // with its code beside it ("é (U+00E9)"), since the editor's font draws many
+    // of them as empty boxes; a control character is named by its code alone.
     static QString Message(const QString& characters);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
 
 private:
+    void Refresh();
     void Place();
 
     // The editor's text area, the notice's parent's child: the editor itself is
     // not called from the filter, which also sees the editor being destroyed.
     QWidget& viewport_;
-    QTimer timer_;
     QString characters_;
+    QStringList messages_;
 };
 
 } // namespace moriso

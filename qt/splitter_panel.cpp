@@ -1,7 +1,9 @@
 #include "qt/splitter_panel.h"
 
+#include <QApplication>
 #include <QCursor>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QWidget>
 
@@ -78,6 +80,79 @@ bool QtOutlinePanel::eventFilter(QObject* watched, QEvent* event) {
         }
     }
     return QObject::eventFilter(watched, event);
+}
+
+void QtOutlinePanel::StartEdgeKeys() {
+    if (edgeKeys_)
+        return;
+    edgeKeys_ = true;
+    widthBefore_ = width_();
+    qApp->installEventFilter(&keys_);
+    // A press on the handle's innermost column, as the mouse would make it.
+    if (onPress)
+        onPress(bindings::PointerButton::Left, widthBefore_ - 1);
+    if (onEdgeKeys)
+        onEdgeKeys(true);
+}
+
+void QtOutlinePanel::EndEdgeKeys(bool restore) {
+    if (!edgeKeys_)
+        return;
+    edgeKeys_ = false;
+    qApp->removeEventFilter(&keys_);
+    if (restore && onMove)
+        onMove(widthBefore_);
+    if (onRelease)
+        onRelease(bindings::PointerButton::Left, width_());
+    if (onEdgeKeys)
+        onEdgeKeys(false);
+}
+
+bool QtOutlinePanel::EdgeKeys::eventFilter(QObject* watched, QEvent* event) {
+    switch (event->type()) {
+    case QEvent::ShortcutOverride:
+    case QEvent::KeyPress: {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const bool press = event->type() == QEvent::KeyPress;
+        switch (key->key()) {
+        case Qt::Key_Left:
+        case Qt::Key_Right:
+            if (press && panel_.onMove) {
+                const int step = key->modifiers().testFlag(Qt::ControlModifier) ? 1 : EdgeStep;
+                panel_.onMove(panel_.width_() + (key->key() == Qt::Key_Left ? -step : step));
+                if (panel_.onEdgeKeys)
+                    panel_.onEdgeKeys(true);
+            }
+            event->accept();
+            return true;
+        case Qt::Key_Escape:
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            if (press)
+                panel_.EndEdgeKeys(key->key() == Qt::Key_Escape);
+            event->accept();
+            return true;
+        default:
+            // Any other key but a lone modifier ends the move and does what it does.
+            if (press && key->key() != Qt::Key_Shift && key->key() != Qt::Key_Control &&
+                key->key() != Qt::Key_Alt && key->key() != Qt::Key_Meta)
+                panel_.EndEdgeKeys(false);
+            return false;
+        }
+    }
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+        panel_.EndEdgeKeys(false);
+        return false;
+    case QEvent::MouseMove:
+        // The edge follows the keys, not the pointer passing over the panel.
+        return watched == &panel_.panel_;
+    case QEvent::ApplicationDeactivate:
+        panel_.EndEdgeKeys(false);
+        return false;
+    default:
+        return false;
+    }
 }
 
 void QtOutlinePanel::Pointer(QEvent::Type type, const QMouseEvent& event) {

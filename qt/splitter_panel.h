@@ -27,6 +27,15 @@ public:
     void SetWidth(std::int16_t width) override;
     TCursor Cursor() const override { return cursor_; }
     void SetCursor(TCursor cursor) override;
+    // Left and Right move the edge EdgeStep pixels, with Ctrl one pixel; Enter,
+    // any other key or a press ends it, Escape puts the edge back first. Keys and
+    // pointer moves over the panel go nowhere else meanwhile.
+    void StartEdgeKeys() override;
+    bool EdgeKeysActive() const { return edgeKeys_; }
+    static constexpr int EdgeStep = 8;
+    // Told when the arrow keys start moving the edge, after each of their moves,
+    // and when they stop.
+    std::function<void(bool active)> onEdgeKeys;
 
     // The handlers the panel's presses, moves and releases reach, by the capture
     // rule of platform/pointer_capture.h; X relative to the panel's left edge.
@@ -42,12 +51,25 @@ protected:
 
 private:
     void Pointer(QEvent::Type type, const QMouseEvent& event);
+    // Ends the keys' drag: back to `widthBefore_` first when `restore`.
+    void EndEdgeKeys(bool restore);
+    class EdgeKeys : public QObject {
+    public:
+        explicit EdgeKeys(QtOutlinePanel& panel) : panel_(panel) {}
+        bool eventFilter(QObject* watched, QEvent* event) override;
+
+    private:
+        QtOutlinePanel& panel_;
+    };
 
     QWidget& panel_;
     std::function<int()> width_;
     std::function<void(int)> setWidth_;
     TCursor cursor_ = crDefault;
     PointerCapture capture_;
+    bool edgeKeys_ = false;
+    int widthBefore_ = 0;
+    EdgeKeys keys_{*this};
 };
 
 } // namespace moriso

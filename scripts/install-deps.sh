@@ -8,6 +8,8 @@ packages=(
   qt6-base-dev qt6-qpa-plugins qt6-translations-l10n libgl-dev libfontconfig-dev
   libx11-dev libxdamage-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
+  # The accessibility tests switch Qt's accessibility on without a screen reader.
+  qt6-base-private-dev
   nlohmann-json3-dev libpugixml-dev libcmark-dev libcli11-dev
   fonts-ipafont-mincho fonts-ipafont-gothic
   # The icons are rendered from their drawings; the package's library

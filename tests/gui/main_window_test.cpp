@@ -6,9 +6,12 @@
 
 #include "app/bindings.h"
 #include "gui_support.h"
+#include "platform/errors.h"
 #include "qt/application.h"
 #include "qt/outline_view.h"
 #include "qt/panel.h"
+#include "qt/qt_memo.h"
+#include "qt/replacement_notice.h"
 #include "qt/sjis_text.h"
 #include "window_fixture.h"
 
@@ -24,6 +27,7 @@
 #include <QPlainTextEdit>
 #include <QScreen>
 #include <QSessionManager>
+#include <QTextCursor>
 #include <QStyle>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -289,12 +293,21 @@ TEST_F(MainWindowTest, APressCommitsIntoTheOldHeadingBeforeTheSelectionMoves) {
 }
 
 TEST_F(MainWindowTest, ReleaseOnTheSelectedHeadingShowsItsStoredNoteAgain) {
-    const QString longLine(300, QChar(u'x'));
+    // A long line is kept whole in lines of at most 255 bytes, never splitting a
+    // double-byte character, and the notice says so.
+    const QString longLine = QString(253, QChar(u'x')) + QString(30, QChar(u'あ'));
     type(longLine);
     clickRow(0);
-    EXPECT_EQ(caption(1), std::string(255, 'x'));
-    EXPECT_EQ(window().Note().Text(), std::string(255, 'x') + "\r\n")
-        << "reloaded from the store, cut";
+    const std::string a = "\x82\xA0";
+    std::string second;
+    for (int i = 0; i < 29; ++i)
+        second += a;
+    EXPECT_EQ(caption(1), std::string(253, 'x') + a);
+    EXPECT_EQ(window().Note().Text(), std::string(253, 'x') + a + "\r\n" + second + "\r\n")
+        << "reloaded from the store, split";
+    EXPECT_EQ(window().Note().Notice().Messages(),
+              QStringList{QString::fromStdString(msg::LongLinesSplit(2))});
+    EXPECT_TRUE(window().Note().Notice().isVisible());
     EXPECT_FALSE(window().Note().Modified());
     EXPECT_EQ(focused(), &note());
 }
@@ -474,14 +487,14 @@ TEST_F(MainWindowTest, CutCopyAndPasteUseTheSystemClipboard) {
     EXPECT_EQ(window().Note().LinesCount(), 3);
 }
 
-TEST_F(MainWindowTest, SplitKeepsTheEditorHiddenAndCarriesTheTextThroughTheClipboard) {
+TEST_F(MainWindowTest, SplitMovesTheTextItselfAndLeavesTheClipboardAlone) {
+    QGuiApplication::clipboard()->setText(QStringLiteral("password"));
     type(QStringLiteral("top\nbottom"));
     window().Note().SetSelStart(5); // after "top", CR LF: the caret before "bottom"
 
-    std::vector<bool> visibleAtClipboard;
-    const auto connection =
-        QObject::connect(QGuiApplication::clipboard(), &QClipboard::dataChanged,
-                         [&] { visibleAtClipboard.push_back(note().isVisible()); });
+    int clipboardChanges = 0;
+    const auto connection = QObject::connect(QGuiApplication::clipboard(),
+                                             &QClipboard::dataChanged, [&] { ++clipboardChanges; });
     int treeFocusIns = 0;
     struct Counter : QObject {
         int& count;
@@ -495,21 +508,115 @@ TEST_F(MainWindowTest, SplitKeepsTheEditorHiddenAndCarriesTheTextThroughTheClipb
     tree().installEventFilter(&counter);
 
     click("spSplit");
-    QObject::disconnect(connection);
-    tree().removeEventFilter(&counter);
-
-    ASSERT_FALSE(visibleAtClipboard.empty());
-    for (const bool visible : visibleAtClipboard)
-        EXPECT_FALSE(visible) << "the editor is hidden while text goes through the clipboard";
     EXPECT_EQ(treeFocusIns, 0);
     EXPECT_TRUE(note().isVisible());
     EXPECT_EQ(focused(), &note());
-    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("top\n"));
     ASSERT_EQ(headings(), 2);
     EXPECT_EQ(caption(1), "top");
     EXPECT_EQ(caption(2), "bottom");
     EXPECT_EQ(selected(), 1);
     EXPECT_EQ(window().Note().Text(), "top\r\n");
+
+    // With the caret at the very start the new heading's note is empty: the
+    // clipboard's text never becomes a heading.
+    window().Note().SetSelStart(0);
+    click("spSplit");
+    QObject::disconnect(connection);
+    tree().removeEventFilter(&counter);
+    ASSERT_EQ(headings(), 3);
+    EXPECT_EQ(caption(2), "top");
+    EXPECT_EQ(selected(), 1);
+    EXPECT_EQ(window().Note().Text(), "");
+    EXPECT_EQ(clipboardChanges, 0);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("password"));
+}
+
+// A word still being composed with an input method (underlined, not yet in
+// the text) is committed into the note it was typed in before any tool-bar
+// command runs: the buttons never take the focus, so nothing else would.
+TEST_F(MainWindowTest, EveryToolBarCommandFirstCommitsTheWordBeingComposed) {
+    const QString word = QString::fromUtf8("単語");
+    const std::string sjisWord = "\x92\x50\x8C\xEA";
+    auto compose = [&] {
+        QInputMethodEvent preedit(word, {QInputMethodEvent::Attribute(
+                                             QInputMethodEvent::TextFormat, 0, 2, QVariant())});
+        QCoreApplication::sendEvent(&note(), &preedit);
+        ASSERT_EQ(window().Note().Composing(), word);
+        ASSERT_EQ(note().toPlainText(), QStringLiteral("note")) << "not in the text yet";
+    };
+    struct Case {
+        const char* button;
+        std::function<void()> check;
+    };
+    const std::vector<Case> cases = {
+        {"spAddNode",
+         [&] {
+             EXPECT_EQ(caption(1), "note" + sjisWord);
+             EXPECT_EQ(note().toPlainText(), QString()) << "the new heading's note is empty";
+         }},
+        {"spInsNode",
+         [&] {
+             EXPECT_EQ(caption(2), "note" + sjisWord);
+             EXPECT_EQ(note().toPlainText(), QString());
+         }},
+        {"spSplit",
+         [&] {
+             EXPECT_EQ(caption(1), "note" + sjisWord) << "the word stays before the caret";
+             EXPECT_EQ(window().Note().Text(), "note" + sjisWord);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.button);
+        main().ResetToNewDocument();
+        note().setFocus(Qt::OtherFocusReason);
+        type(QStringLiteral("note"));
+        compose();
+        click(c.button);
+        EXPECT_EQ(window().Note().Composing(), QString());
+        c.check();
+    }
+
+    // Exit with only the composed word unsaved: the save question comes.
+    main().ResetToNewDocument();
+    note().setFocus(Qt::OtherFocusReason);
+    type(QStringLiteral("note"));
+    main().CommitNote(1);
+    main().MarkUnmodified();
+    window().Note().SetSelStart(4);
+    compose();
+    bool asked = false;
+    const auto answered = AnswerNextModal<QMessageBox>([&](QMessageBox& box) {
+        asked = true;
+        box.escapeButton()->click();
+    });
+    click("spExit");
+    EXPECT_TRUE(*answered);
+    EXPECT_TRUE(asked) << "the word made the document modified";
+    EXPECT_TRUE(window().isVisible());
+    EXPECT_EQ(note().toPlainText(), QString::fromUtf8("note単語"));
+}
+
+// A path too long for the tool-bar field shows its end: the document's name.
+TEST_F(MainWindowTest, TheNameFieldShowsTheEndOfALongPath) {
+    const std::string path = "/home/user/" + std::string(150, 'd') + "/\xE3\x83\xA1\xE3\x83\xA2";
+    window().PathField().SetText(path);
+    QCoreApplication::processEvents();
+    QTextCursor end = this->path().textCursor();
+    end.movePosition(QTextCursor::End);
+    const QRect last = this->path().cursorRect(end);
+    const QRect shown = this->path().viewport()->rect();
+    EXPECT_TRUE(shown.contains(last.center())) << last.x() << " of " << shown.width();
+    QTextCursor start = end;
+    start.movePosition(QTextCursor::Start);
+    EXPECT_LT(this->path().cursorRect(start).x(), 0) << "the start scrolled out of sight";
+    EXPECT_EQ(this->path().document()->blockCount(), 1);
+    EXPECT_EQ(this->path().toPlainText().toStdString(), path);
+
+    window().PathField().SetText("NewFile");
+    QCoreApplication::processEvents();
+    start = this->path().textCursor();
+    start.movePosition(QTextCursor::Start);
+    EXPECT_GE(this->path().cursorRect(start).x(), 0) << "a short name shows whole";
 }
 
 TEST_F(MainWindowTest, ExitClosesTheWindowAndShutdownRunsFormDestroy) {

@@ -185,12 +185,17 @@ TEST_F(OutlineMouseTest, AWindowDeactivatedBeforeTheReleaseShowsThePressedHeadin
 TEST_F(OutlineMouseTest, AFailingEnterKeepsTheSelectionAndThePendingLines) {
     type(QStringLiteral("one"));
     click("spAddNode");
+    // A paste is refused past the store's lines; typing on past them is refused
+    // only by the commit.
     QStringList lines;
-    for (int i = 0; i < 20000; ++i)
+    for (int i = 0; i < 16300; ++i)
         lines << QString::number(i);
     QGuiApplication::clipboard()->setText(lines.join(u'\n'));
     QTest::keyClick(&note(), Qt::Key_V, Qt::ControlModifier);
-    ASSERT_EQ(window().Note().LinesCount(), 20000);
+    for (int i = 0; i < 100; ++i)
+        QTest::keyClick(&note(), Qt::Key_Return);
+    const int typedLines = window().Note().LinesCount();
+    ASSERT_GT(typedLines, 16368);
     const int storeBefore = main().Doc().NoteStore->Count();
 
     QString shown;
@@ -199,12 +204,12 @@ TEST_F(OutlineMouseTest, AFailingEnterKeepsTheSelectionAndThePendingLines) {
         box.button(QMessageBox::Ok)->click();
     });
     press(rowPoint(0));
-    ASSERT_TRUE(*answered) << "the store refused the 20,000 lines";
+    ASSERT_TRUE(*answered) << "the store refused the lines";
     EXPECT_FALSE(shown.isEmpty());
     release(rowPoint(0));
 
     EXPECT_EQ(selected(), 2) << "the selection stays with the note the editor holds";
-    EXPECT_EQ(window().Note().LinesCount(), 20000);
+    EXPECT_EQ(window().Note().LinesCount(), typedLines);
     EXPECT_TRUE(window().Note().Modified());
     EXPECT_EQ(main().Doc().NoteStore->Count(), storeBefore);
     EXPECT_EQ(caption(1), "one");

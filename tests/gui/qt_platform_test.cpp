@@ -17,6 +17,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QProcess>
@@ -48,6 +49,14 @@ struct ShownBox {
 void kanaKey(QMessageBox& box, char16_t kana, Qt::KeyboardModifiers mods) {
     QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : &box;
     QTest::sendKeyEvent(QTest::Click, target, Qt::Key(kana), QString(QChar(kana)), mods);
+}
+
+// A key of the kana layout (setxkbmap -layout jp -variant kana) as X delivers
+// it: the keysym of the half-width kana, with no text and no Qt key code.
+void kanaLayoutKey(QMessageBox& box, quint32 keysym) {
+    QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : &box;
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, 0, keysym, 0, QString());
+    QApplication::sendEvent(target, &press);
 }
 
 // The box as the user sees it; buttons from left to right.
@@ -212,6 +221,8 @@ TEST(SaveQuestion, AsksUnderTheWarningCaptionAndMapsEveryAnswer) {
         {"kana ｲ", [](QMessageBox& b) { kanaKey(b, u'ｲ', Qt::NoModifier); }, SaveAnswer::No},
         {"Alt+kana ｲ", [](QMessageBox& b) { kanaKey(b, u'ｲ', Qt::AltModifier); },
          SaveAnswer::No},
+        {"kana layout ﾊ", [](QMessageBox& b) { kanaLayoutKey(b, 0x4CA); }, SaveAnswer::Yes},
+        {"kana layout ｲ", [](QMessageBox& b) { kanaLayoutKey(b, 0x4B2); }, SaveAnswer::No},
         {"a key of no button", [](QMessageBox& b) {
              QTest::keyClick(&b, Qt::Key_H);
              kanaKey(b, u'ﾎ', Qt::NoModifier);

@@ -30,6 +30,9 @@ TEST(CharactersReplaced, NamesEachCharacterThatLeavesAsAQuestionMarkOnce) {
         {"café ©½ é", "é©½"},       {"한국어", "한국어"},        {"emoji 😀 and 😀", "😀"},
         {"简体字: 门", "简门"}, // simplified forms Japanese does not use
         {"end\x1aof file", "\x1a"},
+        // One JIS character under two Unicode names is stored as that character
+        // and is no loss: the wave dash an input method types among them.
+        {"〜 ¥ ‾ — − ‖ ¢ £ ¬", ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -61,37 +64,51 @@ TEST_F(ReplacementNoticeTest, TypedCharactersAreNamedAtOnceWithoutTakingTheFocus
     gui::TypeInto(&note(), QString::fromUtf8("日本語"));
     EXPECT_FALSE(notice().isVisible()) << "nothing is lost";
 
-    gui::TypeInto(&note(), QString::fromUtf8("café ©"));
+    gui::TypeInto(&note(), QString::fromUtf8("caf"));
+    gui::TypeInto(&note(), QString::fromUtf8("é©"));
     ASSERT_TRUE(notice().isVisible());
     EXPECT_EQ(notice().Characters(), QString::fromUtf8("é©"));
-    EXPECT_EQ(notice().text(),
-              QString::fromUtf8("次の文字は文書に保存できないため「?」になります: é ©"));
+    EXPECT_EQ(notice().text(), QString::fromUtf8("次の文字は文書に保存できないため「?」になります: "
+                                                 "é (U+00E9), © (U+00A9)"));
     EXPECT_EQ(QApplication::focusWidget(), &note());
     gui::TypeInto(&note(), QStringLiteral("x"));
-    EXPECT_EQ(note().toPlainText(), QString::fromUtf8("日本語café ©x")) << "typing goes on";
+    EXPECT_EQ(note().toPlainText(), QString::fromUtf8("日本語café©x")) << "typing goes on";
+    EXPECT_FALSE(notice().isVisible()) << "typing on puts the notice away";
 
     // What was stored is what the notice said.
     window_->Main().CommitNote(1);
     EXPECT_EQ(FromSjis(window_->Main().Doc().olTree.Items(1).Text()),
-              QString::fromUtf8("日本語caf? ?x"));
+              QString::fromUtf8("日本語caf??x"));
 }
 
-TEST_F(ReplacementNoticeTest, PastedCharactersAreNamedAndTheNoticeGoesAwayByItself) {
+TEST_F(ReplacementNoticeTest, PastedCharactersAreNamedWithTheirCodesUntilDismissed) {
     QGuiApplication::clipboard()->setText(QString::fromUtf8("안녕 😀 ok"));
     QTest::keyClick(&note(), Qt::Key_V, Qt::ControlModifier);
     EXPECT_EQ(note().toPlainText(), QStringLiteral("?? ? ok"));
     ASSERT_TRUE(notice().isVisible());
     EXPECT_EQ(notice().Characters(), QString::fromUtf8("안녕😀"));
-    EXPECT_TRUE(notice().geometry().bottom() <= note().viewport()->geometry().bottom());
+    EXPECT_TRUE(notice().text().endsWith(
+        QString::fromUtf8("안 (U+C548), 녕 (U+B155), 😀 (U+1F600)")))
+        << notice().text().toStdString();
+    // Along the top of the text area: a maximized window cannot push it off screen.
+    EXPECT_EQ(notice().geometry().top(), note().viewport()->geometry().top());
 
-    // A second loss while it shows is added to the same notice.
-    gui::TypeInto(&note(), QString::fromUtf8("ü"));
+    // It does not go away by itself, however long the user reads.
+    QTest::qWait(300);
+    EXPECT_TRUE(notice().isVisible());
+    // A second paste while it shows is added to the same notice.
+    QGuiApplication::clipboard()->setText(QString::fromUtf8("ü"));
+    QTest::keyClick(&note(), Qt::Key_V, Qt::ControlModifier);
     EXPECT_EQ(notice().Characters(), QString::fromUtf8("안녕😀ü"));
 
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !notice().isVisible(); },
-                                ReplacementNotice::DefaultShowMs + 2000));
+    // A click on it dismisses it; a new notice starts afresh.
+    QTest::mouseClick(&notice(), Qt::LeftButton);
+    EXPECT_FALSE(notice().isVisible());
+    EXPECT_EQ(note().toPlainText(), QString::fromUtf8("?? ? ok?")) << "the click changed nothing";
     gui::TypeInto(&note(), QString::fromUtf8("½"));
-    EXPECT_EQ(notice().Characters(), QString::fromUtf8("½")) << "a new notice starts afresh";
+    EXPECT_EQ(notice().Characters(), QString::fromUtf8("½"));
+    QTest::keyClick(&note(), Qt::Key_Escape);
+    EXPECT_FALSE(notice().isVisible()) << "Escape dismisses it too";
 }
 
 // Text a user drags into the note, or pastes with the middle button from the
@@ -122,7 +139,7 @@ TEST_F(ReplacementNoticeTest, DroppedAndMiddleClickPastedCharactersAreNamed) {
     EXPECT_EQ(notice().Characters(), QString::fromUtf8("é©"));
 }
 
-// The notice stays along the bottom of the text area, clear of the scroll bar,
+// The notice stays along the top of the text area, clear of the scroll bar,
 // when the window is resized while it shows.
 TEST_F(ReplacementNoticeTest, TheNoticeFollowsTheEditorWhenTheWindowIsResized) {
     gui::TypeInto(&note(), QString::fromUtf8("é"));
@@ -134,7 +151,7 @@ TEST_F(ReplacementNoticeTest, TheNoticeFollowsTheEditorWhenTheWindowIsResized) {
         const QRect area = note().viewport()->geometry();
         EXPECT_EQ(notice().geometry().left(), area.left());
         EXPECT_EQ(notice().geometry().width(), area.width());
-        EXPECT_EQ(notice().geometry().bottom(), area.bottom());
+        EXPECT_EQ(notice().geometry().top(), area.top());
     }
 }
 

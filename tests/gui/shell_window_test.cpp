@@ -125,6 +125,21 @@ TEST_F(ShellWindowTest, HelpOpensBesideTheWindowAndExitClosesIt) {
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
     EXPECT_TRUE(help->Browser().toPlainText().contains(QStringLiteral("Moriso_AP.hlp")));
     EXPECT_EQ(window().Help().HelpFile(), "Moriso_AP.hlp");
+    // Beside the main window, not over its menus and tool bar, and on the screen.
+    const QRect mainFrame = window().frameGeometry();
+    const QRect helpFrame = help->frameGeometry();
+    const QRect screen = window().screen()->availableGeometry();
+    EXPECT_TRUE(screen.contains(QRect(help->pos(), help->size())))
+        << helpFrame.x() << "," << helpFrame.y();
+    EXPECT_FALSE(helpFrame.intersects(QRect(mainFrame.topLeft(), QSize(mainFrame.width(), 80))))
+        << "over the main window's menus";
+
+    // Escape closes it, as the close box does.
+    ASSERT_TRUE(gui::Activate(*help));
+    QTest::keyClick(help, Qt::Key_Escape);
+    EXPECT_FALSE(help->isVisible());
+    window().MenuAction(QStringLiteral("KH1"))->trigger();
+    ASSERT_TRUE(help->isVisible());
 
     help->close(); // the user closes it; Exit still tells the viewer
     window().MenuAction(QStringLiteral("KH1"))->trigger();

@@ -97,26 +97,16 @@ TYPED_TEST_P(MemoContract, LinesCountCountsHardLinesAndLineBreaksBecomeCrLf) {
     }
 }
 
-TYPED_TEST_P(MemoContract, LineIsCutAt255BytesWithoutSplittingADoubleByteCharacter) {
+TYPED_TEST_P(MemoContract, LineIsWholeHoweverLong) {
     using namespace moriso::memo_contract;
-    struct Case {
-        std::string line;
-        std::size_t expectedBytes;
-    };
-    const std::vector<Case> cases = {
-        {std::string(300, 'a'), 255},
-        {std::string(255, 'a'), 255},
-        {std::string(254, 'a') + So + "x", 254}, // ソ would take bytes 255 and 256
-        {std::string(253, 'a') + So + "x", 255},
-        {A + std::string(252, 'a') + So + So, 254},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.line.size());
-        this->memo().SetText("first\r\n" + c.line + "\r\nlast");
-        EXPECT_EQ(this->memo().Line(1), c.line.substr(0, c.expectedBytes));
+    // The document splits a long line when it stores it; the editor hands it over whole.
+    for (const std::string& line :
+         {std::string(300, 'a'), std::string(255, 'a'), std::string(254, 'a') + So + "x",
+          A + std::string(252, 'a') + So + So}) {
+        SCOPED_TRACE(line.size());
+        this->memo().SetText("first\r\n" + line + "\r\nlast");
+        EXPECT_EQ(this->memo().Line(1), line);
         EXPECT_EQ(this->memo().Line(2), "last");
-        EXPECT_EQ(this->memo().Text(), "first\r\n" + c.line + "\r\nlast")
-            << "the text keeps it whole";
     }
 }
 
@@ -413,7 +403,7 @@ TYPED_TEST_P(MemoContract, LinesBeyondTheCapacityAreRefused) {
 }
 
 REGISTER_TYPED_TEST_SUITE_P(MemoContract, LinesCountCountsHardLinesAndLineBreaksBecomeCrLf,
-                            LineIsCutAt255BytesWithoutSplittingADoubleByteCharacter,
+                            LineIsWholeHoweverLong,
                             SetLinesEndsEveryLineWithCrLfAndClearsTheMark,
                             AddStringsStartsANewLineUnlessTheTextEndsWithABreak,
                             ModifiedMarkIsSetByChangesOfTheTextOnly,

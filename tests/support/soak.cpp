@@ -92,9 +92,13 @@ std::vector<Step> Decode(std::string_view script) {
         case Op::Type:
         case Op::OutsideClipboard: {
             const unsigned char n = in.Next();
-            if (n >= 248) {
-                // Now and then a line longer than a note line may be.
-                s.text = std::string(250 + n % 8 * 2, 'L') + Piece(in.Next());
+            if (n >= 240) {
+                // Now and then a line longer than a note line may be, with
+                // double-byte characters across every place a split could fall.
+                s.text = std::string(n % 2, 'L');
+                for (int i = 0; i < 80 + n % 16 * 12; ++i)
+                    s.text += "L\x82\xA0";
+                s.text += Piece(in.Next());
             } else {
                 for (int i = 0; i < n % 24; ++i)
                     s.text += Piece(in.Next());
@@ -185,6 +189,15 @@ struct HeadingView {
     bool operator==(const HeadingView&) const = default;
 };
 
+// `bytes` without its line breaks.
+std::string Unbroken(std::string_view bytes) {
+    std::string out;
+    for (const char c : bytes)
+        if (c != '\r' && c != '\n')
+            out += c;
+    return out;
+}
+
 std::vector<HeadingView> View(MemoryApp& app) {
     std::vector<HeadingView> view;
     for (std::int32_t i = 1; i <= app.main.Doc().olTree.ItemCount(); ++i) {
@@ -203,17 +216,33 @@ Soak::Soak(const std::string& folder)
         addFiles_.push_back(folder_ + "/" + name);
     };
     write("plain.txt", "one\r\n\x82\xA0\x82\xA2\r\nthree");
+    addedText_.push_back("one\x82\xA0\x82\xA2three");
     write("mixed.txt", std::string(300, 'w') + "\rcr\nlf\r\n\t tab\x1A"
                                                "after");
+    addedText_.push_back(std::string(300, 'w') + "crlf\t tab");
+    // UTF-8: a long Japanese line, and an emoji the document cannot hold.
+    std::string utf8 = "\xE6\x97\xA5\xE6\x9C\xAC\r\n";
+    std::string utf8Sjis = "\x93\xFA\x96\x7B";
+    for (int i = 0; i < 150; ++i) {
+        utf8 += "\xE3\x81\x82" "a"; // "あa"
+        utf8Sjis += "\x82\xA0" "a";
+    }
+    utf8 += "\r\n\xF0\x9F\x98\x80!\r\n";
+    utf8Sjis += "?!";
+    write("utf8.txt", utf8);
+    addedText_.push_back(utf8Sjis);
     write("empty.txt", "");
+    addedText_.push_back("");
     std::string many;
     for (int i = 0; i < 3000; ++i)
         many += "line " + std::to_string(i) + "\r\n";
     write("many.txt", many);
+    addedText_.push_back("");
     addFiles_.push_back(folder_ + "/missing.txt");
     const std::string fifo = folder_ + "/fifo";
     ::mkfifo(fifo.c_str(), 0600);
     addFiles_.push_back(fifo);
+    addedText_.resize(addFiles_.size());
 }
 
 Soak::~Soak() = default;
@@ -230,6 +259,7 @@ std::string Soak::Run(std::string_view script) {
     std::remove((base_ + ".Txt").c_str());
     std::remove((base_ + ".DAT").c_str());
     app_ = std::make_unique<MemoryApp>(*fs_);
+    entered_.clear();
     MemoryApp& app = *app_;
     TMain& m = app.main;
     const std::vector<Step> steps = Decode(script);
@@ -239,7 +269,10 @@ std::string Soak::Run(std::string_view script) {
         std::string broken;
         switch (s.op) {
         case Op::Type:
+            if (app.note.SelLength() > 0)
+                entered_.clear();
             app.TypeNote(s.text);
+            Entered(s.text);
             break;
         case Op::Click:
             app.ClickRow(s.arg % (m.Doc().olTree.RowCount() + 1));
@@ -257,20 +290,28 @@ std::string Soak::Run(std::string_view script) {
             app.Run(&TMain::mnAddNodeClick);
             break;
         case Op::Del:
+            entered_.clear();
             app.Run(&TMain::mnDelClick);
             break;
         case Op::LevelDown:
             app.Run(&TMain::mnLevelDownClick);
             break;
         case Op::Cut:
+            entered_.clear();
             app.Run(&TMain::mnCutClick);
             break;
         case Op::Copy:
             app.Run(&TMain::mnCopyClick);
             break;
-        case Op::Paste:
+        case Op::Paste: {
+            if (app.note.SelLength() > 0)
+                entered_.clear();
+            const std::string before = app.note.Text();
             app.Run(&TMain::mnPasteClick);
+            if (app.failures.shown.empty() && app.note.Text() != before)
+                Entered(app.clipboard.Text());
             break;
+        }
         case Op::Split:
             app.Run(&TMain::mnSplitClick);
             break;
@@ -280,7 +321,15 @@ std::string Soak::Run(std::string_view script) {
                 app.openDialog.Answer(addFiles_[choice]);
             else
                 app.openDialog.Answer(std::nullopt);
+            app.failures.shown.clear();
             app.Run(&TMain::mnAddClick);
+            if (app.failures.shown.empty() && choice < addFiles_.size())
+                Entered(addedText_[choice]);
+            // The emoji of the UTF-8 file is stored as "?", and the notice names it.
+            if (app.failures.shown.empty() && choice < addFiles_.size() &&
+                addFiles_[choice].ends_with("utf8.txt") &&
+                app.note.ReplacedCharacters().find("\xF0\x9F\x98\x80") == std::string::npos)
+                broken = "the notice does not name the emoji the UTF-8 file lost";
             break;
         }
         case Op::Select: {
@@ -302,6 +351,7 @@ std::string Soak::Run(std::string_view script) {
             }
             break;
         case Op::Load:
+            entered_.clear();
             app.Run([&] { m.LoadDocument(base_); });
             break;
         case Op::FocusNote:
@@ -336,6 +386,8 @@ std::string Soak::Run(std::string_view script) {
         app.failures.shown.clear();
         if (broken.empty())
             broken = CheckInvariants();
+        if (broken.empty())
+            broken = CheckNothingLost();
         if (!broken.empty())
             return "step " + std::to_string(k + 1) + " (" + testing::Describe(s) + "): " + broken;
     }
@@ -375,14 +427,56 @@ std::string Soak::CheckInvariants() {
     if (app.RowOf(selected) < 0)
         return "the selected heading " + std::to_string(selected) + " is not shown";
     if (!app.note.Modified()) {
-        // As the store holds the editor's lines: cut to 255 bytes, and with what
-        // a document cannot hold written as "?".
+        // As the store holds the editor's lines: a long line as several of at
+        // most 255 bytes, and with what a document cannot hold written as "?".
         std::vector<std::string> shown;
         for (int j = 0; j < app.note.LinesCount(); ++j)
-            shown.push_back(AsStored(app.note.Line(j)));
+            sjis::ForEachPiece(AsStored(app.note.Line(j)),
+                               [&](std::string_view piece) { shown.emplace_back(piece); });
         if (shown != app.StoredNote(selected))
             return "the unmodified editor differs from the note of heading " +
                    std::to_string(selected);
+    }
+    return {};
+}
+
+void Soak::Entered(std::string bytes) {
+    bytes = Unbroken(AsStored(std::move(bytes)));
+    if (bytes.empty())
+        return;
+    if (entered_.size() >= 32)
+        entered_.erase(entered_.begin());
+    entered_.push_back(std::move(bytes));
+}
+
+std::string Soak::CheckNothingLost() {
+    if (entered_.empty())
+        return {};
+    MemoryApp& app = *app_;
+    TMain& m = app.main;
+    // The document's text in heading order, the editor's pending text in place
+    // of its heading's stored note.
+    std::string text;
+    const std::int32_t selected = m.Doc().olTree.SelectedItem();
+    for (std::int32_t i = 1; i <= m.Doc().olTree.ItemCount(); ++i) {
+        if (i == selected && app.note.Modified()) {
+            text += Unbroken(AsStored(app.note.Text()));
+            continue;
+        }
+        for (const std::string& line : app.StoredNote(i))
+            text += line;
+    }
+    // Text typed later may stand inside text typed before, so each text entered
+    // must be found in order, not as one piece.
+    for (const std::string& piece : entered_) {
+        std::size_t at = 0;
+        for (const char c : piece) {
+            at = text.find(c, at);
+            if (at == std::string::npos)
+                return "text entered is missing from the document: '" +
+                       Printable(piece.substr(0, 60)) + "'";
+            ++at;
+        }
     }
     return {};
 }

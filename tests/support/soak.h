@@ -5,8 +5,9 @@
 // selection, text put on the clipboard by another program, Add text, a save, a
 // load) and the bytes it needs for its argument, so that any byte string is a
 // script: random ones for the soak, fuzzed ones for the fuzz target. After every
-// step the note store's invariants are checked, and every save is read back in
-// a fresh window.
+// step the note store's invariants are checked, no text entered (typed, pasted,
+// added from a file, long lines among them) is missing from the document, and
+// every save is read back in a fresh window.
 //
 //   Soak soak(folder);
 //   std::string failure = soak.Run(script);   // empty when every step kept them
@@ -41,10 +42,19 @@ public:
 private:
     std::string CheckInvariants();
     std::string CheckSaveReadsBack();
+    // Every text entered since the last step that may remove text (cut, delete,
+    // typing or pasting over a selection, a load) is still in the document, in
+    // heading order, its line breaks and the splits of long lines aside.
+    std::string CheckNothingLost();
+    void Entered(std::string bytes);
 
     std::string folder_;
     std::string base_;
     std::vector<std::string> addFiles_;
+    // What each file of addFiles_ adds to a note, line breaks aside; "" where
+    // nothing is checked.
+    std::vector<std::string> addedText_;
+    std::vector<std::string> entered_;
     std::unique_ptr<IFileSystem> fs_;
     std::unique_ptr<MemoryApp> app_;
     int steps_ = 0;

@@ -148,7 +148,9 @@ TEST_F(CliTest, ADotInTheBaseNameIsPartOfTheName) {
         EXPECT_EQ(json["name"], name) << argument;
         EXPECT_EQ(json["headings"][0]["caption"], caption) << argument;
         r = Run({"check", argument});
-        EXPECT_EQ(r.out, "clean: 1 heading, 1 note line\n") << argument;
+        EXPECT_EQ(r.out, "limits: headings 1 of 32767 (0%), note lines 1 of 16368 (0%)\n"
+                         "clean: 1 heading, 1 note line\n")
+            << argument;
     }
 
     // Import writes "v1.2" itself, by -o or from the name of the file it reads.
@@ -195,7 +197,8 @@ TEST_F(CliTest, CheckReportsACleanSet) {
     WriteSet(base, WorkedExample);
     const Result r = Run({"check", base});
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.out, "clean: 3 headings, 3 note lines\n");
+    EXPECT_EQ(r.out, "limits: headings 3 of 32767 (0%), note lines 3 of 16368 (0%)\n"
+                     "clean: 3 headings, 3 note lines\n");
     EXPECT_EQ(r.err, "");
 }
 
@@ -204,8 +207,9 @@ TEST_F(CliTest, CheckReportsMissingFilesAndTheLoadError) {
     std::filesystem::remove(base + ".DAT");
     const Result r = Run({"check", base});
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.out, "missing: " + base + ".DAT\nerror: " + msg::FileNotFound + "\nproblems: 2\n");
-    EXPECT_EQ(r.err, std::string("moriso-doc: ") + msg::FileNotFound + "\n");
+    const std::string missing = msg::FileNotFoundNamed(base + ".DAT");
+    EXPECT_EQ(r.out, "missing: " + base + ".DAT\nerror: " + missing + "\nproblems: 2\n");
+    EXPECT_EQ(r.err, "moriso-doc: " + missing + "\n");
 }
 
 TEST_F(CliTest, CheckReportsOverlapsUnusedLinesAndCuts) {
@@ -230,6 +234,7 @@ TEST_F(CliTest, CheckReportsOverlapsUnusedLinesAndCuts) {
                          "extra: " +
                          base +
                          ".DAT holds 4 records for 3 headings\n"
+                         "limits: headings 3 of 32767 (0%), note lines 5 of 16368 (0%)\n"
                          "problems: 4\n");
 }
 
@@ -241,7 +246,8 @@ TEST_F(CliTest, CheckNamesFilesFoundUnderOtherLetterCases) {
     const Result r = Run({"check", upper + ".TRR"});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, "found: " + upper + ".Trr as MEMO.TRR\nfound: " + upper +
-                         ".Txt as MEMO.txt\nclean: 3 headings, 3 note lines\n");
+                         ".Txt as MEMO.txt\nlimits: headings 3 of 32767 (0%), note lines 3 of 16368 (0%)\n"
+                         "clean: 3 headings, 3 note lines\n");
 }
 
 TEST_F(CliTest, CheckFinishesAnInterruptedSaveAsTheProgramDoes) {
@@ -252,7 +258,8 @@ TEST_F(CliTest, CheckFinishesAnInterruptedSaveAsTheProgramDoes) {
     const Result r = Run({"check", base});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, "completed: an interrupted save of " + base +
-                         " was finished\nclean: 1 heading, 1 note line\n");
+                         " was finished\nlimits: headings 1 of 32767 (0%), note lines 1 of 16368 (0%)\n"
+                         "clean: 1 heading, 1 note line\n");
     EXPECT_EQ(ReadBytes(base + ".Txt"), "A\r\n");
 }
 
@@ -293,7 +300,8 @@ TEST_F(CliTest, CheckReadsAnUnfinishedSaveInAFolderThatCannotBeWritten) {
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, "unfinished: an interrupted save of " + base +
                          " was read as committed; the folder cannot be written, so the set on the "
-                         "disk is left as it is\nclean: 1 heading, 1 note line\n");
+                         "disk is left as it is\nlimits: headings 1 of 32767 (0%), note lines 1 of 16368 (0%)\n"
+                         "clean: 1 heading, 1 note line\n");
     const Result e = Run({"export", "--format", "json", base});
     EXPECT_EQ(e.status, 0);
     EXPECT_NE(e.out.find("\"note\":[\"new\"]"), std::string::npos) << e.out;
@@ -338,12 +346,38 @@ TEST_F(CliTest, MembersThatNeverEndOrAreHugeGiveTheProgramsMessage) {
     }
 }
 
+// The two Unicode names of one JIS character are no change: import stores
+// them as that character, reports nothing and --strict does not refuse.
+TEST_F(CliTest, ImportTakesTheTwoNamesOfOneJisCharacterWithoutAWord) {
+    const std::string text = "〜¥‾—−‖¢£¬";
+    const std::string json =
+        R"({"headings": [{"level": 1, "caption": ")" + text + R"(", "note": [")" + text + R"("]}]})";
+    const Result r = Run({"import", "--format", "json", "--strict", "-o", base, "-"}, json);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    const std::string stored = "\x81\x60\x5C\x7E\x81\x5C\x81\x7C\x81\x61\x81\x91\x81\x92\x81\xCA";
+    EXPECT_EQ(ReadBytes(base + ".Txt"), stored + "\r\n");
+}
+
+TEST_F(CliTest, CheckReportsHowCloseTheDocumentIsToItsLimits) {
+    std::string lines;
+    for (int i = 0; i < 16000; ++i)
+        lines += "l\r\n";
+    WriteSet(base, {"A\r\n", lines, Records({{0, 16000}})});
+    const Result r = Run({"check", base});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "limits: headings 1 of 32767 (0%), note lines 16000 of 16368 (97%)\n"
+                     "clean: 1 heading, 16000 note lines\n");
+}
+
 TEST_F(CliTest, CheckCountsTheNulBytesTheReaderSkips) {
     WriteSet(base, {"A\r\n", std::string("A\0\0\r\n", 5), Records({{0, 1}})});
     const Result r = Run({"check", base});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out,
-              "skipped: " + base + ".Txt holds 2 NUL bytes, which are not read\nproblems: 1\n");
+              "skipped: " + base +
+                  ".Txt holds 2 NUL bytes, which are not read\n"
+                  "limits: headings 1 of 32767 (0%), note lines 1 of 16368 (0%)\nproblems: 1\n");
 }
 
 TEST_F(CliTest, HelpAndWrongCalls) {

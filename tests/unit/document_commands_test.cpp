@@ -244,26 +244,64 @@ TEST_F(DocumentCommandsTest, OpenAfterYesOnANamedDocumentSavesAndAsksNoSecondQue
     EXPECT_TRUE(app.failures.shown.empty());
 }
 
-TEST_F(DocumentCommandsTest, AFailedLoadOrSaveEndsOpenWhereItHappens) {
-    // A name that does not exist: New resets first, then the load fails.
-    app.TypeNote("typed");
-    Answers({Answer::No, Answer::No});
-    app.openDialog.Answer(folder / "missing.Trr");
-    app.Run(&TMain::mnOpenClick);
-    EXPECT_EQ(TakeFailures(app),
-              std::vector<std::string>{msg::CannotOpenFile(folder / "missing.Trr") + "。"});
-    EXPECT_EQ(Name(), "NewFile");
-    EXPECT_EQ(main.DocModified(), 0);
-    EXPECT_EQ(Doc(), Fresh);
-
-    // A damaged set: the document left by the reset stays.
+TEST_F(DocumentCommandsTest, AFailedOpenKeepsTheDocumentAndTheEditorAsTheyWere) {
+    // The chosen set is read before anything is dropped: a set that cannot be
+    // read asks nothing and leaves the notes, the editor's pending text and
+    // caret, the name and the modified mark as they were.
+    NamedAndChanged();
+    app.TypeNote(" pending");
+    app.note.SetSelStart(3);
+    app.note.SetSelLength(2);
+    const std::string pending = app.note.Text();
     WriteSet(folder / "bad", {"\t\tdeep\r\n", "", Records({{0, 0}})});
-    app.openDialog.Answer(folder / "bad.Trr");
-    app.Run(&TMain::mnOpenClick);
-    EXPECT_EQ(TakeFailures(app), std::vector<std::string>{std::string(msg::FileReadError) + "。"});
-    EXPECT_EQ(Name(), "NewFile");
-    EXPECT_EQ(Doc(), Fresh);
+    WriteSet(folder / "nodat", OnDisk);
+    std::filesystem::remove(folder / "nodat.DAT");
+    WriteSet(folder / "notxt", OnDisk);
+    std::filesystem::remove(folder / "notxt.Txt");
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {folder / "missing.Trr", msg::CannotOpenFile(folder / "missing.Trr")},
+        {folder / "notxt.Trr", msg::CannotOpenFile(folder / "notxt.Txt")},
+        {folder / "nodat.Trr", msg::FileNotFoundNamed(folder / "nodat.DAT")},
+        {folder / "bad.Trr", msg::FileReadError},
+    };
+    for (const auto& [chosenFile, message] : cases) {
+        SCOPED_TRACE(chosenFile);
+        const int questions = app.messages.Questions();
+        Answers({Answer::No, Answer::No});
+        app.openDialog.Answer(chosenFile);
+        app.Run(&TMain::mnOpenClick);
+        EXPECT_EQ(TakeFailures(app), std::vector<std::string>{message + "。"});
+        EXPECT_EQ(app.messages.Questions(), questions + 1) << "only the first question came";
+        EXPECT_EQ(Name(), mine);
+        EXPECT_EQ(main.DocModified(), 1);
+        EXPECT_EQ(app.note.Text(), pending);
+        EXPECT_EQ(app.note.SelStart(), 3);
+        EXPECT_EQ(app.note.SelLength(), 2);
 
+        // The same for a document named on the command line.
+        app.Run([&] { main.OpenFromCommandLine(chosenFile); });
+        EXPECT_EQ(TakeFailures(app), std::vector<std::string>{message + "。"});
+        EXPECT_EQ(Name(), mine);
+        EXPECT_EQ(main.DocModified(), 1);
+        EXPECT_EQ(app.note.Text(), pending);
+    }
+    EXPECT_EQ(Doc(), (HeadingList{{1, "typed+ pending", {"typed+ pending"}}}));
+}
+
+// Opening the document being edited, No at the first question and Yes at the
+// second: the save writes the set that was read, so what opens is what was saved.
+TEST_F(DocumentCommandsTest, OpeningTheDocumentJustSavedAtTheSecondQuestionShowsWhatWasSaved) {
+    NamedAndChanged();
+    Answers({Answer::No, Answer::Yes});
+    app.openDialog.Answer(mine + ".Trr");
+    app.Run(&TMain::mnOpenClick);
+    EXPECT_TRUE(app.failures.shown.empty());
+    EXPECT_EQ(ReadBytes(mine + ".Txt"), "typed+\r\n");
+    EXPECT_EQ(Name(), mine);
+    EXPECT_EQ(Doc(), (HeadingList{{1, "typed+", {"typed+"}}}));
+}
+
+TEST_F(DocumentCommandsTest, AFailedSaveEndsOpenWhereItHappens) {
     // A save that fails at the first question: no open dialog.
     NamedAndChanged();
     fs.before = [](const FsCall& call) {

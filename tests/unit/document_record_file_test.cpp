@@ -127,7 +127,8 @@ TEST(RecordFile, ResetNeedsNoWriteAccess) {
 TEST(RecordFile, MapsTheErrorNumberOfAMissingFileOrFolder) {
     ScratchFolder folder;
     TRecordFile file(4);
-    EXPECT_EQ(MessageOf([&] { file.Reset(folder / "none.DAT"); }), msg::FileNotFound);
+    EXPECT_EQ(MessageOf([&] { file.Reset(folder / "none.DAT"); }),
+              msg::FileNotFoundNamed(folder / "none.DAT"));
     EXPECT_EQ(MessageOf([&] { file.Reset(folder / "no-folder/none.DAT"); }), msg::InvalidFileName);
     EXPECT_EQ(MessageOf([&] { file.Rewrite(folder / "no-folder/new.DAT"); }), msg::InvalidFileName);
     WriteBytes(folder / "plain", "x");

@@ -175,7 +175,7 @@ TEST_F(DocumentFilesTest, EveryLoadFailureShowsItsMessageAndKeepsTheDocument) {
     const std::vector<Case> cases = {
         {"no outline file", good, msg::CannotOpenFile(base + ".Trr"), ".Trr"},
         {"no line file", good, msg::CannotOpenFile(base + ".Txt"), ".Txt"},
-        {"no range file", good, msg::FileNotFound, ".DAT"},
+        {"no range file", good, msg::FileNotFoundNamed(base + ".DAT"), ".DAT"},
         {"outline line too long", {so255, "A\r\n", Records({{0, 1}})}, msg::LineTooLong},
         {"outline level jump",
          {"A\r\n\t\tB\r\n", "", Records({{0, 0}, {0, 0}})},

@@ -97,8 +97,9 @@ TEST_F(NoteStoreTest, ACommitAppendsTheNoteAndTakesItsFirstLineAsCaption) {
         {"abc\r\n\r\n", "abc", {"abc", ""}},
         {"\r\nabc", "", {"", "abc"}},
         {"a\tb\r\nsecond", "a\tb", {"a\tb", "second"}},
-        {line300 + "\r\nx", std::string(255, 'w'), {std::string(255, 'w'), "x"}},
-        {std::string(254, 'a') + So, std::string(254, 'a'), {std::string(254, 'a')}},
+        // A long line is kept whole as several lines, never split inside a character.
+        {line300 + "\r\nx", std::string(255, 'w'), {std::string(255, 'w'), std::string(45, 'w'), "x"}},
+        {std::string(254, 'a') + So, std::string(254, 'a'), {std::string(254, 'a'), So}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed.substr(0, 20));
@@ -326,7 +327,8 @@ TEST_F(NoteStoreTest, ACommitBeyondTheLiveNotesFailsAndChangesNothing) {
     main.MarkUnmodified();
     Commit();
 
-    EXPECT_EQ(app.failures.shown, std::vector<std::string>{std::string(msg::ListIndex) + "。"});
+    EXPECT_EQ(app.failures.shown,
+              std::vector<std::string>{std::string(msg::DocumentLinesFull) + "。"});
     EXPECT_EQ(app.StoreLines(), storeBefore);
     EXPECT_EQ(app.Range(2).Start, rangeBefore.Start);
     EXPECT_EQ(app.Range(2).Count, rangeBefore.Count);
@@ -366,8 +368,9 @@ TEST_F(NoteStoreTest, ClickingTheSelectedHeadingStoresAndReloadsItsNote) {
     const std::string line300(300, 'x');
     app.TypeNote(line300);
     app.ClickItem(1);
-    EXPECT_EQ(main.Doc().NoteStore->Count(), 1);
-    EXPECT_EQ(app.note.Text(), std::string(255, 'x') + "\r\n") << "shown again from the store";
+    EXPECT_EQ(main.Doc().NoteStore->Count(), 2);
+    EXPECT_EQ(app.note.Text(), std::string(255, 'x') + "\r\n" + std::string(45, 'x') + "\r\n")
+        << "shown again from the store";
     EXPECT_TRUE(app.note.Focused());
 }
 

@@ -5,7 +5,9 @@
 #include "support/memory_app.h"
 
 #include "platform/errors.h"
+#include "platform/sjis.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -154,6 +156,9 @@ TEST_F(OutlineCommandsTest, AtTheHeadingLimitInsertAddAndSplitBeepAndChangeNothi
         EXPECT_EQ(Selected(), 1);
     }
     EXPECT_EQ(app.beep.beeps, 3);
+    // Each beep says why, for a user who cannot see what did not happen.
+    EXPECT_THAT(app.beep.reasons, ::testing::Each(::testing::HasSubstr("32767")));
+    EXPECT_EQ(app.beep.reasons.size(), 3u);
     EXPECT_TRUE(app.failures.shown.empty());
 
     // One below the limit the commands still work, up to it.
@@ -199,6 +204,7 @@ TEST_F(OutlineCommandsTest, DeleteOfTheOnlyHeadingBeeps) {
     app.TypeNote("text");
     app.Run(&TMain::mnDelClick);
     EXPECT_EQ(app.beep.beeps, 1);
+    EXPECT_THAT(app.beep.reasons, ::testing::ElementsAre(::testing::HasSubstr("削除できません")));
     EXPECT_EQ(main.Doc().olTree.ItemCount(), 1);
     EXPECT_EQ(app.note.Text(), "text");
     EXPECT_TRUE(app.note.Modified());
@@ -275,6 +281,7 @@ TEST_F(OutlineCommandsTest, LevelRightWithoutAPreviousSiblingBeepsAfterCommittin
         const int beeps = app.beep.beeps;
         app.Run(&TMain::mnLevelDownClick);
         EXPECT_EQ(app.beep.beeps, beeps + 1);
+        EXPECT_THAT(app.beep.reasons.back(), ::testing::HasSubstr("レベルを右へ移せません"));
         EXPECT_EQ(main.Doc().olTree.Items(item).Level(), item == 1 ? 1 : 2);
         EXPECT_EQ(main.Doc().olTree.ItemCount(), 4);
         EXPECT_EQ(app.StoredNote(item).front(),
@@ -393,6 +400,9 @@ struct SplitCase {
 };
 
 TEST_F(OutlineCommandsTest, SplitMovesTheTextBeforeTheCaretIntoANewHeadingAbove) {
+    // The text itself moves: whatever the clipboard held stays there, and with
+    // nothing before the caret the new heading gets an empty note, never the
+    // clipboard's text.
     const std::vector<SplitCase> cases = {
         {"caret inside the second line",
          "line1\r\nline2\r\nline3",
@@ -404,7 +414,7 @@ TEST_F(OutlineCommandsTest, SplitMovesTheTextBeforeTheCaretIntoANewHeadingAbove)
          {"line1", "li"},
          {"ne2", "line3"},
          "ne2",
-         "line1\r\nli"},
+         "old"},
         {"caret at the end",
          "one\r\ntwo",
          8,
@@ -415,18 +425,18 @@ TEST_F(OutlineCommandsTest, SplitMovesTheTextBeforeTheCaretIntoANewHeadingAbove)
          {"one", "two"},
          {},
          "",
-         "one\r\ntwo"},
-        {"caret at the start",
+         std::nullopt},
+        {"caret at the start, a password on the clipboard",
          "keep me",
          0,
          0,
-         "clip\r\nboard",
-         "clip\r\nboard",
-         "clip",
-         {"clip", "board"},
+         "secret\r\ntoken",
+         "",
+         "",
+         {},
          {"keep me"},
          "keep me",
-         "clip\r\nboard"},
+         "secret\r\ntoken"},
         {"caret at the start, empty clipboard",
          "keep me",
          0,
@@ -443,13 +453,24 @@ TEST_F(OutlineCommandsTest, SplitMovesTheTextBeforeTheCaretIntoANewHeadingAbove)
          0,
          3,
          "clip",
-         "clip",
-         "clip",
-         {"clip"},
+         "",
+         "",
+         {},
          {"abcdef"},
          "abcdef",
          "clip"},
-        {"a selection inside", "abcdef", 2, 3, "clip", "ab", "ab", {"ab"}, {"cdef"}, "cdef", "ab"},
+        {"a selection inside", "abcdef", 2, 3, "clip", "ab", "ab", {"ab"}, {"cdef"}, "cdef", "clip"},
+        {"a double-byte character and a long line before the caret",
+         std::string(300, 'a') + "\x83\x5C" + "rest",
+         302,
+         0,
+         "clip",
+         std::string(300, 'a') + "\x83\x5C",
+         std::string(255, 'a'),
+         {std::string(255, 'a'), std::string(45, 'a') + "\x83\x5C"},
+         {"rest"},
+         "rest",
+         "clip"},
     };
     for (const SplitCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -531,7 +552,7 @@ TEST_F(OutlineCommandsTest, AFailedSplitPutsTheSplitHeadingsNoteBackInTheEditor)
         app.failures.shown.clear();
 
         app.Run(&TMain::mnSplitClick);
-        EXPECT_EQ(app.failures.shown, std::vector<std::string>{Shown(msg::ListIndex)});
+        EXPECT_EQ(app.failures.shown, std::vector<std::string>{Shown(msg::DocumentLinesFull)});
         EXPECT_EQ(app.Outline(), "big 0@1 split@1 after@1");
         EXPECT_EQ(Selected(), 2);
         EXPECT_EQ(app.note.Text(), note) << "no text lost";
@@ -619,7 +640,7 @@ TEST_F(AddTextTest, TheFilesLinesFollowTheNotesLastLineAndAreCommitted) {
         {"",
          std::string(300, 'z') + "\r\nab\x1a"
                                  "cd\r\nef",
-         std::string(255, 'z') + "\r\nab\r\n", std::string(255, 'z')},
+         std::string(300, 'z') + "\r\nab\r\n", std::string(255, 'z')},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(c.note + "|" + c.file.substr(0, 30)));
@@ -636,7 +657,8 @@ TEST_F(AddTextTest, TheFilesLinesFollowTheNotesLastLineAndAreCommitted) {
         EXPECT_TRUE(app.note.Focused());
         EXPECT_EQ(app.Caption(1), c.caption);
         EXPECT_EQ(app.Range(1).Start, storeBefore) << "committed as a fresh copy";
-        EXPECT_EQ(app.Range(1).Count, app.note.LinesCount());
+        EXPECT_EQ(app.Range(1).Count,
+                  static_cast<int>(sjis::StoredLineCount(app.note.Text())));
         EXPECT_EQ(main.DocModified(), 1);
     }
 }
@@ -679,16 +701,16 @@ TEST_F(AddTextTest, AFileThatCannotBeReadLeavesTheNoteAsItWas) {
     }
 }
 
-TEST_F(AddTextTest, AFullEditorKeepsTheLinesItTookAsPendingEdits) {
+TEST_F(AddTextTest, AFileTheDocumentCannotHoldIsRefusedBeforeTheNoteChanges) {
     const int room = 3;
-    app.TypeNote(NumberedText(TMemo::MaxLines - room, "typed"));
+    const std::string typed = NumberedText(TMemo::MaxLines - room, "typed");
+    app.TypeNote(typed);
     app.focus.SetFocus(MemoryFocus::Control::Path);
     AddText(File("more.txt", NumberedText(10, "file")));
-    EXPECT_EQ(app.failures.shown, std::vector<std::string>{Shown(msg::CannotInsertLine)});
-    EXPECT_EQ(app.note.LinesCount(), TMemo::MaxLines);
-    EXPECT_EQ(app.note.Line(TMemo::MaxLines - 1), "file 2");
+    EXPECT_EQ(app.failures.shown, std::vector<std::string>{Shown(msg::DocumentLinesFull)});
+    EXPECT_EQ(app.note.Text(), typed) << "the pending text stays, nothing half added";
     EXPECT_TRUE(app.note.Modified());
-    EXPECT_FALSE(app.note.WordWrap()) << "until the next commit or ShowNote";
+    EXPECT_TRUE(app.note.WordWrap());
     EXPECT_EQ(main.Doc().NoteStore->Count(), 0) << "nothing committed";
     EXPECT_TRUE(app.note.Focused());
 }
