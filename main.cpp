@@ -7,6 +7,7 @@
 #include "platform/file_system.h"
 #include "qt/application.h"
 #include "qt/main_window.h"
+#include "qt/session.h"
 
 #include <cstdio>
 #include <cstring>
@@ -64,16 +65,9 @@ int Run(int argc, char** argv) {
     int toolkitArgc = static_cast<int>(toolkitStrings.size());
     moriso::Application app(toolkitArgc, toolkitArgv.data());
     fonts.join();
-    int code = 0;
-    {
-        moriso::MainWindow window(app.Failures(), moriso::SystemFileSystem());
-        window.ShowFirst();
-        if (!line.documents.empty())
-            window.OpenFromCommandLine(line.documents.front());
-        code = app.exec();
-        window.Shutdown();
-    }
-    return code;
+    moriso::SessionOptions options;
+    options.document = line.documents.empty() ? nullptr : line.documents.front().c_str();
+    return moriso::RunSession(app, moriso::SystemFileSystem(), options);
 }
 
 } // namespace

@@ -27,15 +27,20 @@ bool TMain::SaveAs() {
     dlSave.SetFilter(DocumentFilter);
     if (!dlSave.Execute())
         return false;
-    SaveDocument(BaseFromChosen(dlSave.FileName()));
+    const std::string basePath = BaseFromChosen(dlSave.FileName());
+    if (!MayWriteOver(basePath))
+        return false;
+    SaveDocument(basePath);
     return true;
 }
 
 // Save: a document never saved asks for its name first. False when that was
-// cancelled.
+// cancelled, or when the set changed on disk and the user kept it.
 bool TMain::Save() {
     if (Unnamed())
         return SaveAs();
+    if (!MayWriteOver(memEdit.Text()))
+        return false;
     SaveDocument(memEdit.Text());
     return true;
 }

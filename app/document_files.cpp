@@ -2,6 +2,7 @@
 // three files.
 
 #include "app/main.h"
+#include "app/recent_documents.h"
 #include "files/document_io.h"
 #include "files/document_set.h"
 #include "platform/errors.h"
@@ -39,6 +40,8 @@ void TMain::SaveDocument(const std::string& basePath) {
 
     memEdit.SetText(basePath);
     MarkUnmodified();
+    TakeStamps(basePath);
+    Remember(basePath);
     FocusNote();
 }
 
@@ -54,7 +57,11 @@ void TMain::ShowLoadedDocument(const std::string& basePath, Document& loaded,
     doc_.TakeContents(loaded);
     memEdit.SetText(basePath);
     MarkUnmodified();
+    TakeStamps(basePath);
+    if (const std::optional<DocumentView> view = DocumentViews(settings).Find(basePath))
+        ApplyView(view->expanded, view->selected);
     ShowNote();
+    Remember(basePath);
     FocusNote();
     if (report.lines.cuts.empty())
         return;

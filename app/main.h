@@ -8,14 +8,19 @@
 // app/NAME.h of a subsystem with handlers holds its group of the binding table.
 
 #include "document/document.h"
+#include "files/recovery_file.h"
+#include "files/set_stamps.h"
 #include "document/find.h"
 #include "platform/find_bar.h"
 #include "platform/file_system.h"
 #include "platform/interfaces.h"
 #include "platform/memo.h"
+#include "platform/settings.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <vector>
 
 namespace moriso {
 
@@ -40,6 +45,8 @@ struct TMainComponents {
     IForm& AboutBox;
     // Where the document's files are read and written.
     IFileSystem& files;
+    // What is remembered between runs: recent documents, each document's view.
+    ISettings& settings;
     IFindBar& findBar;
 };
 
@@ -152,6 +159,24 @@ public:
     // three files, as Open does once its dialog has named the file.
     void OpenFromCommandLine(const std::string& argument);
 
+    // Recovery, the check of the set before Save, and what is remembered of the
+    // documents (recovery).
+    // Whether the window holds anything its files do not: a change of the
+    // document, or text typed in the editor and not yet committed.
+    bool HasUnsavedWork() const;
+    // The unsaved state as a recovery file keeps it, taken without changing
+    // anything (the editor is not committed). The editor's text and selection are
+    // the front end's to add: it holds them as typed.
+    RecoveryState TakeRecoveryState();
+    // Puts a recovered state in the window in place of the document: its name,
+    // its headings and notes, the expanded and selected headings, the selected
+    // heading's note in the editor. The document stays modified, and Save checks
+    // the set against the stamps the state carries. A state whose set does not
+    // read back raises as a load does and leaves the window as it was.
+    void RestoreRecoveryState(const RecoveryState& state);
+    // Called with the base path whenever the window takes a named document: a
+    // load, a save, a restore. The front end tells other windows of it.
+    std::function<void(const std::string& basePath)> onDocumentNamed;
     // Find across all notes (find). The menu items and their keys:
     void mnFindClick();     // opens the find bar, the focus in its field
     void mnFindNextClick(); // the next match after the caret, wrapping at the end
@@ -214,11 +239,22 @@ private:
     // The outline commands' steps (outline_commands).
     bool RefusedAtHeadingLimit();
     template <class Steps> void WithEditorRestored(Steps steps);
+    // The recovery subsystem's steps (recovery).
+    void TakeStamps(const std::string& basePath);
+    void ForgetStamps();
+    bool MayWriteOver(const std::string& basePath);
+    void Remember(const std::string& basePath);
+    void KeepView();
+    void ApplyView(const std::vector<std::int32_t>& expanded, std::int32_t selected);
 
     Document doc_;
     std::int16_t dragging_ = 0;
     std::int16_t suppressTreeClick_ = 0;
     std::int16_t docModified_ = 0;
+    // The set on disk when this document was last read or written under
+    // stampsBase_ (empty for a document with no set yet).
+    std::string stampsBase_;
+    SetStamps stamps_{};
     DocumentSearch search_;
     int findCurrent_ = -1;
     // Where GoToMatch left the editor's selection: while it is still there, the

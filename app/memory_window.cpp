@@ -6,7 +6,7 @@ namespace moriso {
 
 MemoryWindow::MemoryWindow(IFileSystem& files)
     : main(TMainComponents{note, path, openDialog, saveDialog, messages, beep, cursor, failures,
-                           help, window, outlinePanel, aboutForm, files, findBar}) {
+                           help, window, outlinePanel, aboutForm, files, settings, findBar}) {
     window.width = layout::WindowWidth;
     outlinePanel.SetWidth(layout::OutlineWidth);
     focus.onTreeEnter = [this] { main.Doc().olTree.Enter(); };

@@ -13,6 +13,7 @@
 #include "app/window_events.h"
 #include "platform/memory_env.h"
 #include "platform/memory_memo.h"
+#include "platform/settings.h"
 
 namespace moriso {
 
@@ -38,6 +39,7 @@ public:
     MemoryMainWindow window;
     MemoryPanel outlinePanel;
     MemoryForm aboutForm;
+    MemorySettings settings;
     TAboutBox aboutBox{aboutForm};
     MemoryFindBar findBar{focus};
     TMain main;

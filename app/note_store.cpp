@@ -17,6 +17,7 @@ void TMain::FocusNote() {
 
 void TMain::StartNewDocument() {
     memEdit.SetText(NewFileName);
+    ForgetStamps();
     dragging_ = 0;
     suppressTreeClick_ = 0;
     MarkUnmodified();
@@ -25,6 +26,8 @@ void TMain::StartNewDocument() {
 }
 
 void TMain::ClearDocument() {
+    // The view of a named document is remembered for its next opening.
+    KeepView();
     moNote.Clear();
     doc_.Clear();
 }

@@ -182,10 +182,11 @@ int main(int argc, char** argv) {
     for (int i = 0; i < 3; ++i)
         Check(ReadFile(plainBase + extensionsOf[i]) == bytes[i], "same bytes");
 
-    // The set-atomic save flushes each file (the three flushes overlap), and the
-    // folder three times: for the temporaries' names before the commit marker,
-    // for the marker before the renames, and for the renames before the marker
-    // goes.
+    // The set-atomic save takes the set's lock, hashes what it writes for the
+    // commit marker, checks that every rename can be made, flushes each file
+    // (the three flushes overlap), and the folder three times: for the
+    // temporaries' names before the commit marker, for the marker before the
+    // renames, and for the renames before the marker goes.
     Report("set-atomic save", Median(write), Median(plainWrite), 1.5);
     // SaveDocument on top of it commits the editor, compacts the store and builds
     // the outline file and the range records from the headings.

@@ -3,8 +3,11 @@
 // the file, against reading the set's bytes and writing the file's bytes plainly.
 // Import: reading the file, parsing, converting and saving the set (the atomic
 // save), against reading the file's bytes and writing the set's bytes the plain
-// durable way (each file flushed to the disk, the folder flushed once). Prints
-// the ratios measured in this run.
+// durable way (each file flushed to the disk, the folder flushed once). Then
+// the import of inputs of 64 and 256 MiB that change at every character (bytes
+// that are no UTF-8, characters code page 932 lacks), which must cost time
+// linear in their size: the ratio of the two should stay near 4. Prints the
+// ratios measured in this run.
 
 #include "bench_rig.h"
 #include "cli/doc_set.h"
@@ -139,6 +142,46 @@ int main(int argc, char** argv) {
                     e / pe);
         std::printf("  import %9.2f ms vs plain %8.2f ms  ratio import %s: %.2f\n", i, pi, name,
                     i / pi);
+    }
+
+    // Inputs as large as moriso-doc reads, each refused as too large for a
+    // document once read, after the report of the first places.
+    const auto hostile = [](std::string_view format, std::size_t size) {
+        const std::string emoji = "\xF0\x9F\x98\x80";
+        std::string body;
+        body.reserve(size);
+        if (format == "markdown") {
+            body = "# h\n\n";
+            body.append(size - body.size(), '\xFF');
+            return body;
+        }
+        const bool json = format == "json";
+        body = json ? R"({"headings":[{"level":1,"caption":"a","note":[")"
+                    : R"(<opml version="2.0"><body><outline text="a" _note=")";
+        while (body.size() + 64 < size)
+            body += emoji;
+        body += json ? R"("]}]})" : R"("/></body></opml>)";
+        return body;
+    };
+    for (const Format* each : Formats()) {
+        const Format& format = *each;
+        const std::string name(format.Name());
+        double ms[2] = {};
+        const std::size_t sizes[2] = {std::size_t{64} << 20, std::size_t{256} << 20};
+        for (int k = 0; k < 2; ++k) {
+            const std::string input = hostile(format.Name(), sizes[k]);
+            ms[k] = TimeMs([&] {
+                std::vector<Notice> notices;
+                try {
+                    ImportHeadings(format.Read(input), notices);
+                } catch (const ImportError&) {
+                }
+                Check(notices.size() <= MaxNoticePlaces + 1, "a bounded report");
+            });
+        }
+        std::printf("%-8s import of 64 MiB %8.0f ms, of 256 MiB %8.0f ms  ratio 256/64 %s: %.2f "
+                    "(target <= 5)\n",
+                    name.c_str(), ms[0], ms[1], name.c_str(), ms[1] / ms[0]);
     }
     std::filesystem::remove_all(folder);
     return 0;

@@ -1,8 +1,12 @@
 // How the note store's costs scale: a commit and a ShowNote of a 10-line note
 // should cost the same whatever the store holds, and CompactStore should grow
-// linearly with the outline. Prints the ratios measured in this run.
+// linearly with the outline, and a line file of lines made of NUL bytes (which
+// the reader skips) should read as fast as one of ordinary lines. Prints the
+// ratios measured in this run.
 
 #include "bench_rig.h"
+#include "platform/string_list.h"
+#include "platform/text_source.h"
 
 #include <benchmark/benchmark.h>
 
@@ -91,6 +95,24 @@ double CompactCost(int headings) {
     return Median(times);
 }
 
+// Reads a line file of 16000 lines of 200 bytes of `fill` each: the median in
+// microseconds.
+double LineFileRead(char fill) {
+    std::string data;
+    for (int i = 0; i < 16000; ++i)
+        data.append(200, fill).append("\r\n");
+    std::vector<double> times;
+    for (int r = 0; r < 15; ++r) {
+        TStringList lines;
+        times.push_back(Micros([&] {
+            MemorySource source(data);
+            lines.LoadFromSource(source);
+        }));
+        Check(lines.Count() == 16000, "line file read");
+    }
+    return Median(times);
+}
+
 } // namespace
 
 int main() {
@@ -106,6 +128,10 @@ int main() {
     Report("commit 16000/100", commitBig, commitSmall, 1.5);
     Report("ShowNote 16000/100", showBig, showSmall, 1.5);
     Report("CompactStore 32767/3277", compactBig, compactSmall, 12);
+    LineFileRead('a');
+    const double nulLines = LineFileRead('\0');
+    const double ordinaryLines = LineFileRead('a');
+    Report("line file of NULs/ordinary", nulLines, ordinaryLines, 3);
     ReportMachine(32767, 3277);
     return 0;
 }

@@ -28,7 +28,7 @@ public:
           main_(TMainComponents{window.Note(), parts_.path, parts_.openDialog, parts_.saveDialog,
                                 parts_.messages, parts_.beep, parts_.cursor, parts_.failures,
                                 parts_.help, parts_.window, parts_.outlinePanel,
-                                parts_.aboutForm, SystemFileSystem(),
+                                parts_.aboutForm, SystemFileSystem(), parts_.settings,
                                 parts_.findBar}) {
         main_.FormCreate();
     }

@@ -35,6 +35,8 @@ public:
 
     virtual std::string Write(const DocOutline& outline, std::vector<Notice>& notices) const = 0;
     virtual std::vector<SourceHeading> Read(std::string_view text) const = 0;
+    // Whether Read gives back every document Write wrote, byte for byte.
+    virtual bool CarriesEveryByte() const { return false; }
 };
 
 // Every format, in the order the help lists them.
@@ -46,5 +48,11 @@ const Format* FormatNamed(std::string_view name);
 // The format whose extension ends the last name part of `path` (in any letter
 // case), or null.
 const Format* FormatOfFile(std::string_view path);
+
+// format.Write; for a format that does not carry every byte, the export is then
+// read back as an import would read it, and the first heading that does not
+// come back as it was is noticed, so that an export without notices is exact.
+std::string WriteChecked(const Format& format, const DocOutline& outline,
+                         std::vector<Notice>& notices);
 
 } // namespace moriso::doc

@@ -1,12 +1,14 @@
 #include "cli/import_text.h"
 
 #include "files/document_set.h"
+#include "files/outline_file.h"
 #include "platform/cp932.h"
 #include "platform/sjis.h"
 #include "platform/string_list.h"
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cstdio>
 #include <utility>
 
@@ -38,6 +40,10 @@ std::string Replacement(std::string_view utf8) {
     return buffer;
 }
 
+std::string HeadingPlace(int heading) {
+    return "heading " + std::to_string(heading) + ": ";
+}
+
 class Importer {
 public:
     explicit Importer(std::vector<Notice>& notices) : notices_(notices) {}
@@ -50,7 +56,10 @@ public:
         if (text.bytes)
             return text.text;
         return cp932::FromUtf8(text.text, [&](std::string_view replaced) {
-            Note(line, Replacement(replaced) + "; it became \"?\"");
+            if (Counting())
+                ++uncounted_;
+            else
+                Note(line, Replacement(replaced) + "; it became \"?\"");
         });
     }
 
@@ -71,21 +80,40 @@ public:
         });
     }
 
-    void Note(int line, std::string what) { notices_.push_back({heading_, line, std::move(what)}); }
+    // A notice, or only a count once the first MaxNoticePlaces are given: a
+    // report costs no more than the first few places and a number, however
+    // much the input has to change.
+    void Note(int line, std::string what) {
+        if (Counting())
+            ++uncounted_;
+        else
+            notices_.push_back({heading_, line, std::move(what)});
+    }
+
+    // Whether the notices have all the places they give.
+    bool Counting() const { return notices_.size() >= start_ + MaxNoticePlaces; }
+
+    // The one notice for the changes past the first places.
+    void Finish() {
+        if (uncounted_ > 0)
+            notices_.push_back({0, 0,
+                                "and " + std::to_string(uncounted_) +
+                                    (uncounted_ == 1 ? " more change" : " more changes")});
+    }
 
     int heading_ = 0;
 
 private:
     std::vector<Notice>& notices_;
+    std::size_t start_ = notices_.size();
+    std::size_t uncounted_ = 0;
 };
-
-std::string HeadingPlace(int heading) {
-    return "heading " + std::to_string(heading) + ": ";
-}
 
 } // namespace
 
 std::string Describe(const Notice& notice) {
+    if (notice.heading == 0)
+        return notice.what;
     return "heading " + std::to_string(notice.heading) + ", " +
            (notice.line == 0 ? std::string("caption") : "line " + std::to_string(notice.line)) +
            ": " + notice.what;
@@ -103,6 +131,29 @@ DocOutline ImportHeadings(const std::vector<SourceHeading>& source, std::vector<
         throw ImportError("the outline has " + std::to_string(source.size()) +
                           " headings; a document holds at most " +
                           std::to_string(MaxDocumentHeadings));
+    // What no conversion can bring within the limits is refused before any is
+    // made: a character takes at least one byte of code page 932 and at most four
+    // of UTF-8, and every note line at least one line of the store.
+    std::size_t fewestLines = 0;
+    for (std::size_t i = 0; i < source.size(); ++i) {
+        const SourceHeading& from = source[i];
+        const std::size_t captionBytes =
+            from.caption.bytes ? from.caption.text.size() : from.caption.text.size() / 4;
+        if (captionBytes > sjis::MaxLineBytes)
+            throw ImportError(HeadingPlace(static_cast<int>(i + 1)) + "the caption has at least " +
+                              std::to_string(captionBytes) +
+                              " bytes in code page 932; a caption holds at most 255");
+        for (const SourceText& text : from.note) {
+            const std::size_t bytes = text.bytes ? text.text.size() : text.text.size() / 4;
+            fewestLines +=
+                std::max<std::size_t>(1, (bytes + sjis::MaxLineBytes - 1) / sjis::MaxLineBytes);
+        }
+        if (fewestLines > static_cast<std::size_t>(TStringList::MaxCount))
+            throw ImportError(HeadingPlace(static_cast<int>(i + 1)) + "the notes reach more than " +
+                              std::to_string(TStringList::MaxCount) +
+                              " lines; a document holds at most " +
+                              std::to_string(TStringList::MaxCount));
+    }
     DocOutline outline;
     outline.headings.reserve(source.size());
     Importer importer(notices);
@@ -167,6 +218,14 @@ DocOutline ImportHeadings(const std::vector<SourceHeading>& source, std::vector<
             if (broken)
                 importer.Note(lineNumber, "its line breaks made it more than one line");
         }
+        // The outline file cannot hold a caption's leading TABs; the reader takes
+        // such a caption back from its note's first line, when that is it.
+        if (OutlineFileAltersCaption(heading.caption) &&
+            (heading.note.empty() || heading.note.front() != heading.caption)) {
+            heading.caption = OutlineFileCaption(heading.caption);
+            importer.Note(0, "a caption cannot begin with a TAB; it became \"" +
+                                 cp932::ToUtf8(heading.caption) + "\"");
+        }
         lines += heading.note.size();
         if (lines > static_cast<std::size_t>(TStringList::MaxCount))
             throw ImportError(HeadingPlace(number) + "the notes reach more than " +
@@ -175,6 +234,7 @@ DocOutline ImportHeadings(const std::vector<SourceHeading>& source, std::vector<
                               std::to_string(TStringList::MaxCount));
         outline.headings.push_back(std::move(heading));
     }
+    importer.Finish();
     return outline;
 }
 

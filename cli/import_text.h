@@ -44,7 +44,11 @@ struct Notice {
     std::string what;
 };
 
-// "heading 3, line 2: what" or "heading 3, caption: what".
+// How many changes an import names with their places; past them it counts.
+inline constexpr std::size_t MaxNoticePlaces = 20;
+
+// "heading 3, line 2: what" or "heading 3, caption: what"; a notice of
+// heading 0 (the count of changes past the first places) is its text alone.
 std::string Describe(const Notice& notice);
 
 // Raises the ImportError for heading `heading` (1-based) whose level, written
@@ -60,8 +64,13 @@ std::string Describe(const Notice& notice);
 //    (sjis::Storable), as does CR in a caption, which the outline file would read
 //    as a line end; a caption's LF stays, as the outline file keeps it;
 //  - a note line longer than 255 bytes is split into lines of at most 255 bytes,
-//    never inside a double-byte character, with a notice.
-// Raises ImportError for an empty outline, a first heading not at level 1, a
+//    never inside a double-byte character, with a notice;
+//  - a caption's leading TABs, which the outline file cannot hold, are dropped
+//    with a notice, unless the caption is its note's first line.
+// The first MaxNoticePlaces changes are noticed with their places, the rest
+// counted in one last notice of heading 0.
+// Raises ImportError, before converting anything where the sizes already tell,
+// for an empty outline, a first heading not at level 1, a
 // level more than one deeper than the heading before or deeper than MaxLevel, a
 // caption longer than 255 bytes, more than 32767 headings or more than 16368 note
 // lines.

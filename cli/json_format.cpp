@@ -195,6 +195,8 @@ note's first line.)";
     }
     std::string Write(const DocOutline& outline, std::vector<Notice>& notices) const override;
     std::vector<SourceHeading> Read(std::string_view text) const override;
+    // The hex fields hold every byte.
+    bool CarriesEveryByte() const override { return true; }
 
 private:
     static constexpr std::string_view ExtensionList[] = {".json"};

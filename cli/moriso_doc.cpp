@@ -131,8 +131,13 @@ order, level 1 for the top level.
            "\n" + ExtensionRule("FILE") + R"(
 What the format cannot hold exactly is reported on standard error with its
 place (heading number, caption or line), and --strict writes nothing then:
-bytes that are no character of code page 932 become U+FFFD in the texts.
-An existing FILE is replaced only with --force, and then whole or not at all.
+bytes that are no character of code page 932 become U+FFFD in the texts, and
+every heading that would not read back as it is.
+An existing FILE is replaced only with --force, and then whole or not at all,
+keeping its mode and owner; a symbolic link is followed and the file it leads
+to replaced. A device, a FIFO, /dev/stdout or a /dev/fd/N path is written
+through, without --force. Replacing makes a new file, so another hard link to
+the old one keeps the old text.
 
 exit status: 0 when the document was written, 1 when it could not be read or
 written (the message goes to standard error), 2 for a wrong call.
@@ -174,6 +179,8 @@ const char* const CheckFooter =
 and, for information only:
   found: FILE as NAME      a file found under other letter cases
   completed: ...           an interrupted save was finished before reading
+  abandoned: ...           an interrupted save whose files are not whole was
+                           set aside (the file named is the one to look at)
   unfinished: ...          an interrupted save was read as committed without
                            finishing it, as the folder cannot be written
   extra: ...               range records beyond the last heading (ignored)
@@ -281,26 +288,59 @@ bool WriteFully(int fd, const std::string& data) {
     return true;
 }
 
-// Writes `data` to `path` ("-": standard output). A file is written beside its
-// target, flushed and renamed over it, so it is replaced whole or not at all.
-std::string WriteOutput(const std::string& path, const std::string& data, bool force) {
-    if (path == "-") {
-        if (!WriteFully(STDOUT_FILENO, data))
-            return "cannot write to standard output: " + ErrorText(errno);
-        return {};
+// The descriptor that `path` names when it is one of the process's own
+// (/dev/stdout, /dev/stderr, /dev/fd/N, /proc/self/fd/N), or -1. Such a path is
+// written through as the shell would write to the descriptor, wherever it leads.
+int DescriptorNamed(const std::string& path) {
+    if (path == "/dev/stdout")
+        return STDOUT_FILENO;
+    if (path == "/dev/stderr")
+        return STDERR_FILENO;
+    for (const std::string prefix : {"/dev/fd/", "/proc/self/fd/"}) {
+        if (path.compare(0, prefix.size(), prefix) != 0 || path.size() == prefix.size())
+            continue;
+        const std::string number = path.substr(prefix.size());
+        if (number.find_first_not_of("0123456789") != std::string::npos || number.size() > 6)
+            return -1;
+        const int fd = std::stoi(number);
+        return ::fcntl(fd, F_GETFD) >= 0 ? fd : -1;
     }
-    if (!force && ::access(path.c_str(), F_OK) == 0)
-        return path + " exists; add --force to replace it";
-    const std::size_t slash = path.rfind('/');
+    return -1;
+}
+
+// Replaces the regular file `path` (or makes it, when `existing` is null) with
+// `data`: written beside it, flushed and renamed over it, so it is replaced whole
+// or not at all. A replaced file keeps its mode and, where the process may give
+// it, its owner and group; other hard links to it keep the old text.
+std::string ReplaceFile(IFileSystem& fs, const std::string& path, const std::string& data,
+                        const struct stat* existing) {
+    const std::string folder = FolderOf(path);
     std::string temporary =
-        (slash == std::string::npos ? std::string() : path.substr(0, slash + 1)) + "." +
-        (slash == std::string::npos ? path : path.substr(slash + 1)) + ".XXXXXX";
+        (folder == "/" ? std::string() : folder) + "/." + NameOf(path) + ".XXXXXX";
     const int fd = ::mkstemp(temporary.data());
     if (fd < 0)
         return "cannot write " + path + ": " + ErrorText(errno);
-    bool written = WriteFully(fd, data) && ::fsync(fd) == 0;
+    mode_t mode = 0;
+    if (existing) {
+        mode = existing->st_mode & 07777;
+        // Where the owner cannot be kept, the group still may; where neither can,
+        // the file is the exporting user's, as any file they write.
+        if (::fchown(fd, existing->st_uid, existing->st_gid) != 0 &&
+            ::fchown(fd, static_cast<uid_t>(-1), existing->st_gid) != 0) {
+        }
+    } else {
+        // mkstemp makes the file private; a new export is an ordinary file.
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        mode = 0666 & ~mask;
+    }
+    bool written = ::fchmod(fd, mode) == 0 && WriteFully(fd, data) && ::fsync(fd) == 0;
     int error = errno;
     if (::close(fd) != 0 && written) {
+        written = false;
+        error = errno;
+    }
+    if (written && ::rename(temporary.c_str(), path.c_str()) != 0) {
         written = false;
         error = errno;
     }
@@ -308,15 +348,48 @@ std::string WriteOutput(const std::string& path, const std::string& data, bool f
         ::unlink(temporary.c_str());
         return "cannot write " + path + ": " + ErrorText(error);
     }
-    // mkstemp makes the file private; an export is an ordinary file.
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    ::chmod(temporary.c_str(), 0666 & ~mask);
-    if (::rename(temporary.c_str(), path.c_str()) != 0) {
-        const int renameError = errno;
-        ::unlink(temporary.c_str());
-        return "cannot write " + path + ": " + ErrorText(renameError);
+    fs.SyncFolder(folder);
+    return {};
+}
+
+// Writes `data` to `path` ("-": standard output). What is no regular file (a
+// device, a FIFO, the process's own descriptors) is written through, and needs
+// no --force; a symbolic link is followed, and the file it leads to is replaced
+// (ReplaceFile) in its own folder, an existing one only with --force.
+std::string WriteOutput(IFileSystem& fs, const std::string& path, const std::string& data,
+                        bool force) {
+    const int own = path == "-" ? STDOUT_FILENO : DescriptorNamed(path);
+    if (own >= 0) {
+        if (!WriteFully(own, data))
+            return "cannot write to " + (path == "-" ? std::string("standard output") : path) +
+                   ": " + ErrorText(errno);
+        return {};
     }
+    std::string target;
+    if (const int rc = FollowLinks(fs, path, target); rc != 0)
+        return "cannot write " + path + ": " + ErrorText(-rc);
+    struct stat st {};
+    if (::stat(target.c_str(), &st) != 0) {
+        if (errno != ENOENT)
+            return "cannot write " + path + ": " + ErrorText(errno);
+        return ReplaceFile(fs, target, data, nullptr);
+    }
+    if (S_ISDIR(st.st_mode))
+        return "cannot write " + path + ": " + ErrorText(EISDIR);
+    if (S_ISREG(st.st_mode)) {
+        if (!force)
+            return path + " exists; add --force to replace it";
+        return ReplaceFile(fs, target, data, &st);
+    }
+    const int fd = ::open(target.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0)
+        return "cannot write " + path + ": " + ErrorText(errno);
+    const bool written = WriteFully(fd, data);
+    const int error = errno;
+    if (::close(fd) != 0 && written)
+        return "cannot write " + path + ": " + ErrorText(errno);
+    if (!written)
+        return "cannot write " + path + ": " + ErrorText(error);
     return {};
 }
 
@@ -344,14 +417,14 @@ int Export(const ExportCall& call, const Format& format, IFileSystem& fs) {
         return Fail(error);
     std::vector<Notice> notices;
     std::string text;
-    if (std::string error = FailureOf([&] { text = format.Write(outline, notices); });
+    if (std::string error = FailureOf([&] { text = WriteChecked(format, outline, notices); });
         !error.empty())
         return Fail(error);
     Report(notices);
     if (call.strict && !notices.empty())
         return Fail("nothing written: --strict, and " + std::string(format.Name()) +
                     " cannot hold the document exactly");
-    if (std::string error = WriteOutput(call.output, text, call.force); !error.empty())
+    if (std::string error = WriteOutput(fs, call.output, text, call.force); !error.empty())
         return Fail(error);
     return ExitOk;
 }
@@ -408,6 +481,8 @@ int Import(const ImportCall& call, const Format& format, IFileSystem& fs) {
     std::cout << base << ": " << outline.headings.size()
               << (outline.headings.size() == 1 ? " heading, " : " headings, ") << lines
               << (lines == 1 ? " note line\n" : " note lines\n");
+    if (!std::cout.flush())
+        return Fail("the set " + base + " was written, but standard output cannot be");
     return ExitOk;
 }
 
@@ -436,6 +511,9 @@ int Check(const std::string& argument, IFileSystem& fs) {
 
     if (read.interrupted == InterruptedSave::Finished)
         report.push_back("completed: an interrupted save of " + base + " was finished");
+    else if (read.interrupted == InterruptedSave::Abandoned)
+        report.push_back("abandoned: an interrupted save of " + base + " was set aside, as " +
+                         read.damagedTemporary + " is not whole; the set was read as it was");
     else if (read.interrupted == InterruptedSave::ReadUnfinished)
         report.push_back("unfinished: an interrupted save of " + base +
                          " was read as committed; the folder cannot be written, so the set on "
@@ -524,7 +602,9 @@ int Check(const std::string& argument, IFileSystem& fs) {
         report.push_back("problems: " + std::to_string(problems));
     for (const std::string& line : report)
         std::cout << line << "\n";
-    std::cout.flush();
+    // A report that cannot be written is no clean bill of health.
+    if (!std::cout.flush())
+        return Fail("cannot write the report to standard output");
     return problems == 0 ? ExitOk : ExitProblem;
 }
 

@@ -30,6 +30,7 @@
 #include <pugixml.hpp>
 
 #include <charconv>
+#include <cstdint>
 #include <sstream>
 
 namespace moriso::doc {
@@ -99,12 +100,7 @@ bool IsAsciiDigit(char c) {
     return c >= '0' && c <= '9';
 }
 
-// UTF-8 for a code point of a numeric reference; U+FFFD for one that is no
-// character, as HTML reads it.
-std::string Utf8(std::uint32_t code) {
-    if (code == 0 || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
-        return std::string(Replacement);
-    std::string out;
+void AppendUtf8(std::uint32_t code, std::string& out) {
     if (code < 0x80) {
         out += static_cast<char>(code);
     } else if (code < 0x800) {
@@ -120,6 +116,94 @@ std::string Utf8(std::uint32_t code) {
         out += static_cast<char>(0x80 | (code >> 6 & 0x3F));
         out += static_cast<char>(0x80 | (code & 0x3F));
     }
+}
+
+constexpr std::uint32_t ReplacementCode = 0xFFFD;
+
+bool IsCharacter(std::uint32_t code) {
+    return code <= 0x10FFFF && (code < 0xD800 || code > 0xDFFF);
+}
+
+// UTF-8 for a code point of an HTML numeric reference; U+FFFD for one that is
+// no character, as HTML reads it.
+std::string Utf8(std::uint32_t code) {
+    std::string out;
+    AppendUtf8(code != 0 && IsCharacter(code) ? code : ReplacementCode, out);
+    return out;
+}
+
+// An attribute's value with its XML references resolved. The parser leaves them
+// to us, because it resolves &#0; to a NUL that ends its value there: here it is
+// a NUL byte, which the import reports and replaces, and a reference to a
+// surrogate or past U+10FFFF is U+FFFD, which it reports too. HTML in "text" is
+// read after this, from the value an XML reader sees.
+std::string DecodeReferences(std::string_view raw) {
+    static constexpr std::pair<std::string_view, char> Named[] = {
+        {"lt", '<'}, {"gt", '>'}, {"amp", '&'}, {"quot", '"'}, {"apos", '\''}};
+    std::string out;
+    out.reserve(raw.size());
+    for (std::size_t i = 0; i < raw.size(); ++i) {
+        const std::size_t semicolon = raw[i] == '&' ? raw.find(';', i) : std::string_view::npos;
+        if (semicolon == std::string_view::npos || semicolon - i > 12) {
+            out += raw[i];
+            continue;
+        }
+        const std::string_view name = raw.substr(i + 1, semicolon - i - 1);
+        bool known = false;
+        for (const auto& [entity, c] : Named)
+            if (name == entity) {
+                out += c;
+                known = true;
+            }
+        if (!known && name.size() > 1 && name[0] == '#') {
+            const bool hex = name[1] == 'x' || name[1] == 'X';
+            const std::string_view digits = name.substr(hex ? 2 : 1);
+            std::uint32_t code = 0;
+            const auto [end, error] =
+                std::from_chars(digits.data(), digits.data() + digits.size(), code, hex ? 16 : 10);
+            if (!digits.empty() && end == digits.data() + digits.size()) {
+                known = true;
+                AppendUtf8(error == std::errc() && IsCharacter(code) ? code : ReplacementCode, out);
+            }
+        }
+        if (known)
+            i = semicolon;
+        else
+            out += raw[i];
+    }
+    return out;
+}
+
+// The value of `node`'s attribute `name` as an XML reader sees it.
+std::string AttributeValue(const pugi::xml_node& node, const char* name) {
+    return DecodeReferences(node.attribute(name).value());
+}
+
+// UTF-8 for UTF-16 `text` (after its byte-order mark): an unpaired surrogate
+// becomes U+FFFD, which the import then reports, where the parser's own
+// conversion would drop it without a word.
+std::string FromUtf16(std::string_view text, bool bigEndian) {
+    std::string out;
+    out.reserve(text.size());
+    const auto unit = [&](std::size_t i) {
+        const auto a = static_cast<unsigned char>(text[i]);
+        const auto b = static_cast<unsigned char>(text[i + 1]);
+        return static_cast<std::uint32_t>(bigEndian ? a << 8 | b : b << 8 | a);
+    };
+    for (std::size_t i = 0; i + 1 < text.size(); i += 2) {
+        const std::uint32_t u = unit(i);
+        if (u >= 0xD800 && u <= 0xDBFF && i + 3 < text.size()) {
+            const std::uint32_t low = unit(i + 2);
+            if (low >= 0xDC00 && low <= 0xDFFF) {
+                AppendUtf8(0x10000 + ((u - 0xD800) << 10) + (low - 0xDC00), out);
+                i += 2;
+                continue;
+            }
+        }
+        AppendUtf8(u >= 0xD800 && u <= 0xDFFF ? ReplacementCode : u, out);
+    }
+    if (text.size() % 2 != 0)
+        AppendUtf8(ReplacementCode, out);
     return out;
 }
 
@@ -295,36 +379,37 @@ void ApplyLineBytes(std::string_view entries, std::vector<SourceText>& lines,
 SourceHeading FromOutline(const pugi::xml_node& node, int level) {
     SourceHeading heading;
     heading.level = level;
-    const std::string text = node.attribute("text").value();
+    const std::string text = AttributeValue(node, "text");
     SourceText& caption = heading.caption;
     caption.text.clear();
-    if (const pugi::xml_attribute hex = node.attribute("_morisoBytes")) {
-        caption.bytes = MatchingBytes(hex.value(), text, caption.text);
+    if (node.attribute("_morisoBytes")) {
+        caption.bytes = MatchingBytes(AttributeValue(node, "_morisoBytes"), text, caption.text);
         if (!caption.bytes)
             caption.changes.emplace_back("_morisoBytes does not hold the bytes of \"text\" (was "
                                          "it edited elsewhere?); the text was taken");
     }
     if (!caption.bytes)
-        caption.text = std::string_view(node.attribute("_morisoRaw").value()) == "1"
+        caption.text = AttributeValue(node, "_morisoRaw") == "1"
                            ? text
                            : HtmlText(text, &caption.changes);
     const auto captionLine = [&] { return SourceText{caption.text, caption.bytes, {}}; };
 
     const pugi::xml_attribute noteAttribute = node.attribute("_note");
+    const std::string note = DecodeReferences(noteAttribute.value());
     std::vector<SourceText> lines;
     if (noteAttribute)
-        for (std::string& line : SplitLines(noteAttribute.value()))
+        for (std::string& line : SplitLines(note))
             lines.push_back({std::move(line), false, {}});
     const bool firstLineIsText = !lines.empty() && lines.front().text == text;
-    if (const pugi::xml_attribute patches = node.attribute("_morisoLineBytes"))
-        ApplyLineBytes(patches.value(), lines, caption);
+    if (node.attribute("_morisoLineBytes"))
+        ApplyLineBytes(AttributeValue(node, "_morisoLineBytes"), lines, caption);
 
-    const std::string_view mode = node.attribute("_morisoNote").value();
+    const std::string mode = AttributeValue(node, "_morisoNote");
     if (mode != "all" && mode != "rest") {
         if (!mode.empty())
             caption.changes.push_back("_morisoNote=\"" + std::string(mode.substr(0, 20)) +
                                       "\" is not known; the note was read without it");
-        if (!noteAttribute || std::string_view(noteAttribute.value()).empty()) {
+        if (!noteAttribute || note.empty()) {
             if (!IsBlankText(text))
                 heading.note.push_back(captionLine());
             return heading;
@@ -468,22 +553,38 @@ std::string OpmlExchange::Write(const DocOutline& outline, std::vector<Notice>&)
 }
 
 std::vector<SourceHeading> OpmlExchange::Read(std::string_view text) const {
-    // The parser reads UTF-8 and UTF-16 by their byte-order marks and Latin-1 by
-    // its declaration; Japanese outliners also wrote Shift_JIS, which it does
-    // not know, so such a file is read again after converting it.
+    // UTF-16 is converted here (see FromUtf16); the parser reads UTF-8 and
+    // Latin-1 by its declaration. Japanese outliners also wrote Shift_JIS, which
+    // it does not know, so such a file is read again after converting it.
+    std::string converted;
+    const auto starts = [&](std::string_view prefix) {
+        return text.substr(0, prefix.size()) == prefix;
+    };
+    if (starts("\xFF\xFE") || starts("\xFE\xFF")) {
+        converted = FromUtf16(text.substr(2), text[0] == '\xFE');
+    } else if (starts(std::string_view("<\0?\0", 4)) || starts(std::string_view("\0<\0?", 4))) {
+        converted = FromUtf16(text, text[0] == '\0');
+    }
+    if (!converted.empty())
+        text = converted;
+    // No XML holds a NUL; the parser would take one for the end of the file.
+    if (const std::size_t nul = text.find('\0'); nul != std::string_view::npos)
+        throw ImportError("malformed XML: a NUL byte at " +
+                          Position(text, static_cast<std::ptrdiff_t>(nul)));
+    constexpr unsigned options = pugi::parse_default & ~pugi::parse_escapes;
     pugi::xml_document document;
     pugi::xml_parse_result parsed =
-        document.load_buffer(text.data(), text.size(),
-                             pugi::parse_default | pugi::parse_declaration, pugi::encoding_auto);
-    std::string converted;
+        document.load_buffer(text.data(), text.size(), options | pugi::parse_declaration,
+                             converted.empty() ? pugi::encoding_auto : pugi::encoding_utf8);
     if (parsed && IsShiftJisName(document.child("xml").attribute("encoding").value())) {
         converted = cp932::ToUtf8(text);
-        parsed = document.load_buffer(converted.data(), converted.size(), pugi::parse_default,
-                                      pugi::encoding_utf8);
+        text = converted;
+        parsed =
+            document.load_buffer(converted.data(), converted.size(), options, pugi::encoding_utf8);
     }
     if (!parsed)
         throw ImportError("malformed XML: " + std::string(parsed.description()) + " at " +
-                          Position(converted.empty() ? text : converted, parsed.offset));
+                          Position(text, parsed.offset));
     const pugi::xml_node opml = document.document_element();
     if (std::string_view(opml.name()) != "opml")
         throw ImportError("not OPML: the document element is <" + std::string(opml.name()) +

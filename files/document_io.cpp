@@ -2,6 +2,7 @@
 
 #include "files/document_set.h"
 #include "platform/errors.h"
+#include "files/formats.h"
 #include "files/outline_file.h"
 
 #include <memory>
@@ -26,6 +27,35 @@ void WriteDocument(IFileSystem& fs, const std::string& base, Document& doc) {
     });
 
     WriteDocumentSet(fs, base, outline, *doc.NoteStore, ranges);
+}
+
+SetContents DocumentBytes(Document& doc) {
+    const std::int32_t headings = doc.olTree.ItemCount();
+    if (headings > MaxDocumentHeadings)
+        throw EWriteError(msg::StreamWriteError);
+    SetContents bytes;
+    bytes.ranges.reserve(static_cast<std::size_t>(headings) * RangeRecordSize);
+    const TStringList& store = *doc.NoteStore;
+    LineFileWriter lines([&](const char* data, std::size_t size) { bytes.lines.append(data, size); });
+    int placed = 0;
+    bytes.outline = OutlineFileBytes(doc.olTree, [&](const TOutlineNode& heading) {
+        const NoteRange* range = heading.Data();
+        if (!range)
+            throw EOutlineError(msg::OutlineIndexNotFound);
+        if (range->Count > 0 &&
+            (range->Start < 0 || range->Start + range->Count > store.Count()))
+            throw EListError(msg::ListIndex);
+        const auto record = EncodeRange(NoteRange{static_cast<std::int16_t>(placed), range->Count});
+        bytes.ranges.append(reinterpret_cast<const char*>(record.data()), record.size());
+        for (int j = 0; j < range->Count; ++j)
+            lines.Add(store.Strings(range->Start + j));
+        if (range->Count > 0)
+            placed += range->Count;
+        if (placed > TStringList::MaxCount)
+            throw EListError(msg::ListIndex);
+    });
+    lines.Finish();
+    return bytes;
 }
 
 InterruptedSave ReadDocument(IFileSystem& fs, const std::string& base, Document& doc,

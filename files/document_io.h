@@ -16,6 +16,16 @@ namespace moriso {
 // touched: such a set could be written but never read back.
 void WriteDocument(IFileSystem& fs, const std::string& base, Document& doc);
 
+// The three files' bytes as WriteDocument would write them for `doc` now, without
+// changing anything: the store is compacted only in the bytes, the document keeps
+// its layout. The same checks as WriteDocument raise the same errors.
+struct SetContents {
+    std::string outline;
+    std::string lines;
+    std::string ranges;
+};
+SetContents DocumentBytes(Document& doc);
+
 // Reads the set under `base` into `doc`, whose outline must be empty: its
 // headings, each with its range attached, and its note lines as the store.
 // Says what it found of an interrupted save, and `report`, when given, what the

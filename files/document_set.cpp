@@ -4,11 +4,15 @@
 #include "files/formats.h"
 #include "platform/errors.h"
 #include "files/outline_file.h"
+#include "files/set_lock.h"
 #include "platform/record_file.h"
 #include "platform/text_source.h"
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
+#include <cinttypes>
+#include <cstdio>
 #include <map>
 #include <memory>
 #include <optional>
@@ -17,6 +21,83 @@
 namespace moriso {
 
 namespace {
+
+// The size and an FNV-1a hash of a file's bytes: what a commit marker records of
+// each temporary, so that finishing the commit later can tell a whole temporary
+// from a damaged one, and a file already renamed from an old one.
+struct Digest {
+    long long size = 0;
+    std::uint64_t hash = 14695981039346656037ull;
+
+    void Add(const char* data, std::size_t n) {
+        for (std::size_t i = 0; i < n; ++i) {
+            hash ^= static_cast<unsigned char>(data[i]);
+            hash *= 1099511628211ull;
+        }
+        size += static_cast<long long>(n);
+    }
+    bool operator==(const Digest&) const = default;
+};
+
+using SetDigests = std::array<Digest, 3>;
+
+constexpr std::string_view MarkerHeader = "moriso-commit 1\n";
+
+std::string MarkerText(const SetDigests& digests) {
+    std::string text(MarkerHeader);
+    for (const Digest& d : digests) {
+        char line[64];
+        std::snprintf(line, sizeof line, "%lld %016" PRIx64 "\n", d.size, d.hash);
+        text += line;
+    }
+    return text;
+}
+
+// The digest of the whole file at `path`; nothing when it cannot be read.
+std::optional<Digest> DigestOf(IFileSystem& fs, const std::string& path) {
+    const int fd = fs.OpenForReading(path);
+    if (fd < 0)
+        return std::nullopt;
+    Digest digest;
+    char buffer[1 << 16];
+    long n = 0;
+    while ((n = fs.Read(fd, buffer, sizeof buffer)) > 0)
+        digest.Add(buffer, static_cast<std::size_t>(n));
+    fs.Close(fd);
+    if (n < 0)
+        return std::nullopt;
+    return digest;
+}
+
+// What the marker at `path` records of its temporaries; nothing for a marker of
+// an earlier version of the program (which were empty) or one whose text did
+// not reach the disk.
+std::optional<SetDigests> ReadMarker(IFileSystem& fs, const std::string& path) {
+    const int fd = fs.OpenForReading(path);
+    if (fd < 0)
+        return std::nullopt;
+    char buffer[256];
+    std::size_t size = 0;
+    long n = 0;
+    while (size < sizeof buffer && (n = fs.Read(fd, buffer + size, sizeof buffer - size)) > 0)
+        size += static_cast<std::size_t>(n);
+    fs.Close(fd);
+    const std::string_view text(buffer, size);
+    if (n < 0 || text.substr(0, MarkerHeader.size()) != MarkerHeader)
+        return std::nullopt;
+    SetDigests digests;
+    std::string rest(text.substr(MarkerHeader.size()));
+    const char* at = rest.c_str();
+    for (Digest& d : digests) {
+        int used = 0;
+        if (std::sscanf(at, "%lld %16" SCNx64 "\n%n", &d.size, &d.hash, &used) != 2 || used == 0)
+            return std::nullopt;
+        at += used;
+    }
+    if (MarkerText(digests) != text)
+        return std::nullopt;
+    return digests;
+}
 
 // Where one file of the set is written.
 struct Target {
@@ -101,7 +182,8 @@ public:
 
     // Removes the temporaries of the set's files that saves which never reached
     // their commit left behind; run once no marker is left, so none of them is
-    // committed. `names` lists `folder`; other folders are listed here.
+    // committed, and only under the set's exclusive lock, so none of them is
+    // being written. `names` lists `folder`; other folders are listed here.
     void RemoveStrayTemporaries(const std::string& folder, const std::vector<std::string>& names) {
         std::map<std::string, std::vector<std::string>> listed{{folder, names}};
         for (const Target& t : targets_) {
@@ -118,7 +200,9 @@ public:
                 std::string path = in == "/" ? std::string() : in;
                 path += '/';
                 path += name;
-                fs_.Unlink(path);
+                FileInfo info;
+                if (fs_.Lstat(path, info) == 0 && !info.isFolder)
+                    fs_.Unlink(path);
             }
         }
     }
@@ -135,7 +219,9 @@ public:
         openTexts_.push_back(std::make_unique<FdCloser>(fs_, fd));
         if (KeepPermissions(t) != 0)
             throw EFCreateError(msg::CannotCreateFile(t.formed));
+        Digest& digest = digests_[static_cast<std::size_t>(file)];
         produce([&](const char* data, std::size_t size) {
+            digest.Add(data, size);
             if (WriteAll(fs_, fd, data, size) != 0)
                 throw EWriteError(msg::StreamWriteError);
         });
@@ -153,8 +239,12 @@ public:
         createdTemps_.push_back(t.temp);
         if (const int rc = KeepPermissions(t); rc != 0)
             RaiseInOutError(-rc, t.temp);
-        for (const NoteRange& range : ranges)
-            ranges_->Write(EncodeRange(range).data());
+        Digest& digest = digests_[static_cast<std::size_t>(DocumentFile::Ranges)];
+        for (const NoteRange& range : ranges) {
+            const auto record = EncodeRange(range);
+            digest.Add(reinterpret_cast<const char*>(record.data()), record.size());
+            ranges_->Write(record.data());
+        }
         ranges_->StartFlush();
     }
 
@@ -169,21 +259,33 @@ public:
     }
 
     void Commit() {
+        // Whether every rename can be made is settled before the marker exists: a
+        // marker whose renames are refused (a sticky folder, another mount) would
+        // make a later load apply a save that reported failure.
+        for (const Target& t : targets_)
+            if (const int rc = fs_.CheckRename(t.temp, t.path); rc != 0)
+                RaiseInOutError(-rc, t.path);
         // The temporaries' names reach the disk before the marker that commits them.
         SyncFolders();
         const int fd = fs_.CreateForWriting(marker_, 0600);
         if (fd < 0)
             throw EFCreateError(msg::CannotCreateFile(marker_));
         markerCreated_ = true;
+        // The marker's text is not flushed on its own, and a disk too full for it
+        // fails nothing: a marker found without its text is checked by reading
+        // the set it commits.
+        const std::string text = MarkerText(digests_);
+        WriteAll(fs_, fd, text.data(), text.size());
         if (fs_.Close(fd) != 0 || fs_.SyncFolder(FolderOf(marker_)) != 0)
             throw EWriteError(msg::StreamWriteError);
-        // The marker is on the disk: from here the new set is the one that counts,
-        // and whatever fails below is finished by the next load or save.
-        committed_ = true;
+        // The marker is on the disk: from the first rename on, the new set is the
+        // one that counts, and whatever fails below is finished by the next load
+        // or save. A first rename that fails still undoes the save.
         for (const Target& t : targets_) {
             const int rc = fs_.Rename(t.temp, t.path);
             if (rc != 0)
                 RaiseInOutError(-rc, t.path);
+            committed_ = true;
         }
         // The renames reach the disk before the marker goes: a marker lost first
         // would leave the renames that did not reach it undone for good.
@@ -229,6 +331,7 @@ private:
     std::unique_ptr<TRecordFile> ranges_;
     std::string marker_;
     std::vector<std::string> createdTemps_;
+    SetDigests digests_;
     bool markerCreated_ = false;
     bool committed_ = false;
 };
@@ -242,57 +345,166 @@ std::vector<std::string> NamesBeside(IFileSystem& fs, const std::string& base) {
 }
 
 // The commit markers among `names` (the base path's folder) of the set under
-// `base`, by their save ids. Normally none; one after an interrupted save.
-std::vector<std::string> CommitIds(const std::vector<std::string>& names, const std::string& base) {
+// `base`, by their save ids. Normally none; one after an interrupted save. An
+// entry of a marker's name that is a folder or a link is no marker.
+std::vector<std::string> CommitIds(IFileSystem& fs, const std::vector<std::string>& names,
+                                   const std::string& base) {
     std::vector<std::string> ids;
-    for (const std::string& name : names)
-        if (std::optional<std::string> id = SaveIdOf(name, base, MarkerKind))
-            ids.push_back(std::move(*id));
+    for (const std::string& name : names) {
+        std::optional<std::string> id = SaveIdOf(name, base, MarkerKind);
+        if (!id)
+            continue;
+        FileInfo info;
+        if (fs.Lstat(CommitMarkerFor(base, *id), info) != 0 || info.isFolder || info.isLink)
+            continue;
+        ids.push_back(std::move(*id));
+    }
     std::sort(ids.begin(), ids.end());
     return ids;
 }
 
-// Finishes the commit of the save `id`: renames the temporaries of that save
-// that are still there, flushes the folders, and removes the marker. Raises the
-// message of the step that fails; the marker then stays.
-void FinishCommit(IFileSystem& fs, const std::string& base, const std::string& id) {
-    std::set<std::string> folders;
+// Reads the set from `paths` (by file) by the program's reading rules; see
+// ReadDocumentSet.
+void ReadSetFiles(IFileSystem& fs, const std::string& base, const std::string (&paths)[3],
+                  TOutline& outline, TStringList& lines, std::vector<NoteRange>& ranges,
+                  SetReadReport* report);
+
+// What became of an interrupted save found on the way to reading or writing.
+struct Settlement {
+    InterruptedSave outcome = InterruptedSave::None;
+    // Why the commit cannot be finished here (ReadUnfinished), as an error number,
+    // and the file it was met at; for a commit set aside (Abandoned), the first
+    // temporary found damaged.
+    int error = 0;
+    std::string errorPath;
+    // The file to read for each file of the set.
+    std::string paths[3];
+};
+
+// Settles the interrupted save `id`: checks that every temporary its marker
+// names is there and whole, or already renamed, before anything is renamed, and
+// then finishes the commit where the renames can be made; a commit that never
+// got to its renames and whose temporaries are not whole is set aside (the
+// marker removed, the old set read as it is). A commit partly made whose other
+// temporaries are damaged or missing raises "文書 %s の保存が途中で止まっていま
+// す..." naming the file to look at, and leaves everything as it is.
+Settlement Settle(IFileSystem& fs, const std::string& base, const std::string& id) {
+    enum class State { Pending, Renamed, Damaged };
+    const std::string marker = CommitMarkerFor(base, id);
+    const std::optional<SetDigests> recorded = ReadMarker(fs, marker);
+    Settlement settled;
+    std::vector<Target> targets;
+    State states[3]{};
+    std::string damaged;
     for (DocumentFile file : AllDocumentFiles) {
-        const Target t = ResolveTarget(fs, base, file, id);
-        folders.insert(FolderOf(t.path));
-        FileInfo tempInfo;
-        if (fs.Lstat(t.temp, tempInfo) != 0)
-            continue; // renamed before the interruption
-        const int rc = fs.Rename(t.temp, t.path);
-        if (rc != 0)
-            RaiseInOutError(-rc, t.path);
+        const auto i = static_cast<std::size_t>(file);
+        targets.push_back(ResolveTarget(fs, base, file, id));
+        const Target& t = targets.back();
+        settled.paths[i] = FindDocumentFile(fs, base, file);
+        FileInfo info;
+        State& state = states[i];
+        const bool there = fs.Lstat(t.temp, info) == 0;
+        if (!recorded) {
+            // A marker of an earlier version says nothing of its temporaries: one
+            // that is missing, or is no file and so no save's, counts as renamed,
+            // and the set they make must read (below).
+            state = there && !info.isFolder && !info.isLink ? State::Pending : State::Renamed;
+        } else if (there) {
+            state = !info.isFolder && !info.isLink && DigestOf(fs, t.temp) == (*recorded)[i]
+                        ? State::Pending
+                        : State::Damaged;
+        } else {
+            state = DigestOf(fs, t.path) == (*recorded)[i] ? State::Renamed : State::Damaged;
+        }
+        if (state == State::Damaged && damaged.empty())
+            damaged = t.temp;
+        if (state == State::Pending)
+            settled.paths[i] = t.temp;
+    }
+    const bool anyRenamed =
+        std::find(std::begin(states), std::end(states), State::Renamed) != std::end(states);
+    const bool anyPending =
+        std::find(std::begin(states), std::end(states), State::Pending) != std::end(states);
+    if (damaged.empty() && !recorded && anyPending) {
+        // Nothing says what the temporaries should hold: the set they make must read.
+        try {
+            TOutline outline;
+            TStringList lines;
+            std::vector<NoteRange> ranges;
+            ReadSetFiles(fs, base, settled.paths, outline, lines, ranges, nullptr);
+        } catch (const Exception&) {
+            for (std::size_t i = 0; i < 3 && damaged.empty(); ++i)
+                if (states[i] == State::Pending)
+                    damaged = targets[i].temp;
+        }
+    }
+    if (!damaged.empty()) {
+        // Only a marker's record proves a file renamed; without one the set is
+        // left to read as it is.
+        if (anyRenamed && recorded)
+            throw EReadError(msg::UnfinishedSave(base, damaged));
+        fs.Unlink(marker);
+        settled.errorPath = damaged;
+        for (DocumentFile file : AllDocumentFiles)
+            settled.paths[static_cast<std::size_t>(file)] = FindDocumentFile(fs, base, file);
+        settled.outcome = InterruptedSave::Abandoned;
+        return settled;
+    }
+
+    // Every rename and the marker's removal can be made, or none is tried.
+    for (std::size_t i = 0; i < 3 && settled.error == 0; ++i) {
+        if (states[i] != State::Pending)
+            continue;
+        if (const int rc = fs.CheckRename(targets[i].temp, targets[i].path); rc != 0) {
+            settled.error = -rc;
+            settled.errorPath = targets[i].path;
+        }
+    }
+    if (settled.error == 0) {
+        if (const int rc = fs.CheckWritable(FolderOf(marker)); rc != 0) {
+            settled.error = -rc;
+            settled.errorPath = marker;
+        }
+    }
+    if (settled.error != 0) {
+        settled.outcome = InterruptedSave::ReadUnfinished;
+        return settled;
+    }
+
+    std::set<std::string> folders;
+    for (std::size_t i = 0; i < 3; ++i) {
+        folders.insert(FolderOf(targets[i].path));
+        if (states[i] != State::Pending)
+            continue;
+        if (const int rc = fs.Rename(targets[i].temp, targets[i].path); rc != 0)
+            RaiseInOutError(-rc, targets[i].path);
+        settled.paths[i] = FindDocumentFile(fs, base, AllDocumentFiles[i]);
     }
     for (const std::string& folder : folders)
         if (fs.SyncFolder(folder) != 0)
             throw EWriteError(msg::StreamWriteError);
-    const std::string marker = CommitMarkerFor(base, id);
     if (const int rc = fs.Unlink(marker); rc != 0 && rc != -ENOENT)
         RaiseInOutError(-rc, marker);
-}
-
-bool FolderWritable(IFileSystem& fs, const std::string& base) {
-    if (fs.CheckWritable(FolderOf(base)) != 0)
-        return false;
-    for (DocumentFile file : AllDocumentFiles)
-        if (fs.CheckWritable(FolderOf(ResolveTarget(fs, base, file, {}).path)) != 0)
-            return false;
-    return true;
+    settled.outcome = InterruptedSave::Finished;
+    return settled;
 }
 
 } // namespace
 
 void WriteDocumentSet(IFileSystem& fs, const std::string& base, const std::string& outline,
                       const TStringList& lines, const std::vector<NoteRange>& ranges) {
+    const SetLock lock(fs, base, true);
     const std::vector<std::string> names = NamesBeside(fs, base);
-    for (const std::string& id : CommitIds(names, base))
-        FinishCommit(fs, base, id);
+    for (const std::string& id : CommitIds(fs, names, base)) {
+        const Settlement settled = Settle(fs, base, id);
+        if (settled.outcome == InterruptedSave::ReadUnfinished)
+            RaiseInOutError(settled.error, settled.errorPath);
+    }
     SaveTransaction save(fs, base);
-    save.RemoveStrayTemporaries(FolderOf(base), names);
+    // Without the lock (a file system that keeps none) another save may be
+    // writing its temporaries now: they stay.
+    if (lock.Held())
+        save.RemoveStrayTemporaries(FolderOf(base), names);
     save.WriteText(DocumentFile::Outline, [&](auto sink) { sink(outline.data(), outline.size()); });
     save.WriteText(DocumentFile::Lines, [&](auto sink) {
         LineFileWriter writer(sink);
@@ -324,47 +536,12 @@ void RestoreCaptions(TOutline& outline, const TStringList& lines,
     }
 }
 
-// The files to read for the set under `base`, after an interrupted save is dealt
-// with: finished when the folders can be written, otherwise read as committed,
-// each file from its temporary where the rename is still to be done.
-InterruptedSave FilesToRead(IFileSystem& fs, const std::string& base, std::string (&paths)[3]) {
-    const std::vector<std::string> pending = CommitIds(NamesBeside(fs, base), base);
-    InterruptedSave interrupted = InterruptedSave::None;
-    if (!pending.empty()) {
-        if (FolderWritable(fs, base)) {
-            for (const std::string& id : pending)
-                FinishCommit(fs, base, id);
-            interrupted = InterruptedSave::Finished;
-        } else {
-            interrupted = InterruptedSave::ReadUnfinished;
-        }
-    }
-    for (DocumentFile file : AllDocumentFiles) {
-        std::string& path = paths[static_cast<std::size_t>(file)];
-        path = FindDocumentFile(fs, base, file);
-        if (interrupted != InterruptedSave::ReadUnfinished)
-            continue;
-        for (const std::string& id : pending) {
-            const Target t = ResolveTarget(fs, base, file, id);
-            FileInfo info;
-            if (fs.Lstat(t.temp, info) == 0)
-                path = t.temp;
-        }
-    }
-    return interrupted;
-}
-
-} // namespace
-
-InterruptedSave ReadDocumentSet(IFileSystem& fs, const std::string& base, TOutline& outline,
-                                TStringList& lines, std::vector<NoteRange>& ranges,
-                                SetReadReport* report) {
-    std::string paths[3];
-    const InterruptedSave interrupted = FilesToRead(fs, base, paths);
+void ReadSetFiles(IFileSystem& fs, const std::string& base, const std::string (&paths)[3],
+                  TOutline& outline, TStringList& lines, std::vector<NoteRange>& ranges,
+                  SetReadReport* report) {
     auto pathOf = [&](DocumentFile file) -> const std::string& {
         return paths[static_cast<std::size_t>(file)];
     };
-
     {
         FileSource source(fs, pathOf(DocumentFile::Outline),
                           FormedName(base, DocumentFile::Outline));
@@ -395,7 +572,6 @@ InterruptedSave ReadDocumentSet(IFileSystem& fs, const std::string& base, TOutli
 
     RestoreCaptions(outline, lines, ranges);
     if (report) {
-        report->interrupted = interrupted;
         const int fd =
             report->measureRangeFile ? fs.OpenForReading(pathOf(DocumentFile::Ranges)) : -1;
         if (fd >= 0) {
@@ -403,6 +579,48 @@ InterruptedSave ReadDocumentSet(IFileSystem& fs, const std::string& base, TOutli
             fs.Close(fd);
         }
     }
+}
+
+// The files to read for the set under `base`, after an interrupted save is dealt
+// with (Settle): finished where the folders can be written, otherwise read as
+// committed, each file from its temporary where the rename is still to be done.
+// A save found unfinished is settled under the exclusive lock.
+InterruptedSave FilesToRead(IFileSystem& fs, const std::string& base, SetLock& lock,
+                            std::string (&paths)[3], std::string& damaged) {
+    std::vector<std::string> pending = CommitIds(fs, NamesBeside(fs, base), base);
+    if (!pending.empty() && lock.Held()) {
+        lock.MakeExclusive();
+        pending = CommitIds(fs, NamesBeside(fs, base), base);
+    }
+    for (DocumentFile file : AllDocumentFiles)
+        paths[static_cast<std::size_t>(file)] = FindDocumentFile(fs, base, file);
+    InterruptedSave interrupted = InterruptedSave::None;
+    for (const std::string& id : pending) {
+        Settlement settled = Settle(fs, base, id);
+        // Of several, the one that says most about the set is reported.
+        interrupted = std::max(interrupted, settled.outcome);
+        if (settled.outcome == InterruptedSave::Abandoned)
+            damaged = settled.errorPath;
+        for (std::size_t i = 0; i < 3; ++i)
+            paths[i] = std::move(settled.paths[i]);
+    }
+    return interrupted;
+}
+
+} // namespace
+
+InterruptedSave ReadDocumentSet(IFileSystem& fs, const std::string& base, TOutline& outline,
+                                TStringList& lines, std::vector<NoteRange>& ranges,
+                                SetReadReport* report) {
+    SetLock lock(fs, base, false);
+    std::string paths[3];
+    std::string damaged;
+    const InterruptedSave interrupted = FilesToRead(fs, base, lock, paths, damaged);
+    if (report) {
+        report->interrupted = interrupted;
+        report->damagedTemporary = damaged;
+    }
+    ReadSetFiles(fs, base, paths, outline, lines, ranges, report);
     return interrupted;
 }
 

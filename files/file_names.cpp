@@ -192,6 +192,10 @@ std::string CommitMarkerFor(const std::string& base, const std::string& id) {
     return HiddenName(FolderOf(base), NameOf(base), id, MarkerKind);
 }
 
+std::string LockFileFor(const std::string& base) {
+    return HiddenName(FolderOf(base), NameOf(base), "", LockKind);
+}
+
 std::optional<std::string> SaveIdOf(const std::string& entry, const std::string& path,
                                     const std::string& kind) {
     const std::string stem = HiddenStem(NameOf(path));

@@ -47,12 +47,17 @@ std::string TemporaryFor(const std::string& target, const std::string& id);
 // the disk and are to be renamed over their targets.
 std::string CommitMarkerFor(const std::string& base, const std::string& id);
 
+// The lock file of the set under `base`, in the base path's folder: saves hold
+// its lock exclusively and loads shared, whichever program they run in.
+std::string LockFileFor(const std::string& base);
+
 // The save id in `entry`, a name in `path`'s folder, when it is a temporary of
 // `path` (kind ".moriso-tmp") or a marker of the base path `path` (kind
 // ".moriso-commit"), of any save.
 std::optional<std::string> SaveIdOf(const std::string& entry, const std::string& path,
                                     const std::string& kind);
 inline constexpr const char* TemporaryKind = ".moriso-tmp";
+inline constexpr const char* LockKind = ".moriso-lock";
 inline constexpr const char* MarkerKind = ".moriso-commit";
 
 // The base path of a file chosen in a file dialog: the name with its extension

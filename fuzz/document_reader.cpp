@@ -4,7 +4,7 @@
 // or fails with one of the program's reading messages.
 
 #include "files/document_set.h"
-#include "memory_file_system.h"
+#include "platform/memory_file_system.h"
 #include "platform/errors.h"
 
 #include <cstdio>
@@ -25,7 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t siz
     const std::string_view lines = rest.substr(0, std::min(lineSize, rest.size()));
     rest.remove_prefix(lines.size());
 
-    fuzz::MemoryFileSystem fs;
+    MemoryFileSystem fs;
     fs.files["/d/MEMO.TRR"] = std::string(outline);
     fs.files["/d/MEMO.txt"] = std::string(lines);
     fs.files["/d/MEMO.Dat"] = std::string(rest);

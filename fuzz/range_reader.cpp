@@ -4,7 +4,7 @@
 // one of the range file's messages.
 
 #include "files/document_set.h"
-#include "memory_file_system.h"
+#include "platform/memory_file_system.h"
 #include "platform/errors.h"
 
 #include <cstdio>
@@ -18,7 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t siz
         return 0;
     const int headings = 1 + data[0];
     const int lines = data[1] | (data[2] & 0x01) << 8;
-    fuzz::MemoryFileSystem fs;
+    MemoryFileSystem fs;
     std::string outline, lineFile;
     for (int i = 0; i < headings; ++i)
         outline += "h\r\n";

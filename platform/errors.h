@@ -99,6 +99,11 @@ std::string LongLinesSplit(long long lines);
 std::string LinesCutAtOpen(const std::vector<std::int32_t>& headings);
 // "I/O エラー (%d)"
 std::string IoError(int errorCode);
+// "文書 %s は他のプログラムが使用中です": the set's lock stayed taken.
+std::string SetInUse(const std::string& base);
+// "文書 %s の保存が途中で止まっています。ファイル %s を確かめてください": an
+// interrupted save that can be neither finished nor undone.
+std::string UnfinishedSave(const std::string& base, const std::string& fileName);
 } // namespace msg
 
 } // namespace moriso

@@ -1,9 +1,13 @@
 #include "platform/file_system.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/capability.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace moriso {
@@ -12,6 +16,28 @@ namespace {
 
 int Result(int rc) {
     return rc == 0 ? 0 : -errno;
+}
+
+// Whether the process may remove and replace others' entries in sticky folders.
+bool MayOverrideOwners() {
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct data[2]{};
+    if (::syscall(SYS_capget, &header, data) != 0)
+        return ::geteuid() == 0;
+    return (data[CAP_FOWNER / 32].effective & (1u << (CAP_FOWNER % 32))) != 0;
+}
+
+// The entry at `path` itself; false when there is none.
+bool StatEntry(const std::string& path, struct statx& st, int& error) {
+    if (::statx(AT_FDCWD, path.c_str(), AT_SYMLINK_NOFOLLOW,
+                STATX_TYPE | STATX_MODE | STATX_UID | STATX_MNT_ID, &st) == 0)
+        return true;
+    error = errno;
+    return false;
+}
+
+bool Attribute(const struct statx& st, std::uint64_t attribute) {
+    return (st.stx_attributes_mask & attribute) != 0 && (st.stx_attributes & attribute) != 0;
 }
 
 class SystemFs final : public IFileSystem {
@@ -39,6 +65,8 @@ public:
         info.mode = st.st_mode & 07777;
         info.uid = st.st_uid;
         info.gid = st.st_gid;
+        info.size = static_cast<long long>(st.st_size);
+        info.modifiedNs = static_cast<long long>(st.st_mtim.tv_sec) * 1'000'000'000LL + st.st_mtim.tv_nsec;
         return 0;
     }
     int ReadLink(const std::string& path, std::string& target) override {
@@ -100,6 +128,59 @@ public:
 
     int CheckWritable(const std::string& path) override {
         return Result(::access(path.c_str(), W_OK));
+    }
+
+    int CheckRename(const std::string& from, const std::string& to) override {
+        const std::string folderPath = FolderOf(to);
+        if (::access(folderPath.c_str(), W_OK | X_OK) != 0)
+            return -errno;
+        struct statx folder {
+        }, source{}, target{};
+        int error = 0;
+        if (!StatEntry(folderPath, folder, error) || !StatEntry(from, source, error))
+            return -error;
+        if (Attribute(folder, STATX_ATTR_IMMUTABLE) || Attribute(folder, STATX_ATTR_APPEND))
+            return -EPERM;
+        if (!StatEntry(to, target, error))
+            return error == ENOENT ? 0 : -error;
+        if (Attribute(target, STATX_ATTR_IMMUTABLE) || Attribute(target, STATX_ATTR_APPEND))
+            return -EPERM;
+        // A file bind-mounted over the name is on a mount of its own.
+        if ((source.stx_mask & target.stx_mask & STATX_MNT_ID) != 0 &&
+            source.stx_mnt_id != target.stx_mnt_id)
+            return -EXDEV;
+        // In a sticky folder only the owner of the file or of the folder may
+        // replace it, whatever the folder's mode says.
+        const uid_t user = ::geteuid();
+        if ((folder.stx_mode & S_ISVTX) != 0 && target.stx_uid != user && folder.stx_uid != user &&
+            !MayOverrideOwners())
+            return -EPERM;
+        return 0;
+    }
+
+    int OpenLockFile(const std::string& path) override {
+        // O_NONBLOCK and O_NOFOLLOW: a FIFO or a link put in the lock file's
+        // place neither hangs the program nor makes it create a file elsewhere.
+        constexpr int flags = O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK;
+        int fd = ::open(path.c_str(), O_RDWR | O_CREAT | flags, 0666);
+        if (fd < 0 && (errno == EACCES || errno == EROFS || errno == EPERM))
+            fd = ::open(path.c_str(), O_RDONLY | flags);
+        if (fd < 0)
+            return -errno;
+        struct stat st {};
+        if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+            ::close(fd);
+            return -EINVAL;
+        }
+        return fd;
+    }
+
+    int TryLock(int fd, bool exclusive) override {
+        int rc = 0;
+        while ((rc = ::flock(fd, (exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB)) != 0 &&
+               errno == EINTR) {
+        }
+        return rc == 0 ? 0 : -errno;
     }
 
 private:

@@ -16,6 +16,9 @@ struct FileInfo {
     unsigned mode = 0; // permission bits
     unsigned uid = 0;
     unsigned gid = 0;
+    long long size = 0;
+    // Last modification, nanoseconds since the epoch.
+    long long modifiedNs = 0;
 };
 
 // Results as in IFileCalls: 0 (or a count) on success, the negated error number on failure.
@@ -36,6 +39,22 @@ public:
     virtual long long FileSize(int fd) = 0;
     // 0 when the user may write to the file at `path`, else the negated error number.
     virtual int CheckWritable(const std::string& path) = 0;
+    // 0 when this process may rename `from` over `to` (two names in one folder),
+    // else the negated error number the rename would fail with, found without
+    // renaming: -EACCES or -EROFS for a folder that cannot be written, -EPERM in
+    // a sticky folder for a `to` of another owner, or for an immutable or
+    // append-only file, -EXDEV when `to` is on another mount than `from`.
+    virtual int CheckRename(const std::string& from, const std::string& to) = 0;
+    // Opens the lock file at `path`, created (mode 0666 less the umask) where the
+    // folder allows it, for TryLock; a descriptor to Close, or the negated error
+    // number (-EACCES or -EROFS when it neither exists nor can be made).
+    virtual int OpenLockFile(const std::string& path) = 0;
+    // Takes the lock of an open lock file without waiting, shared or exclusive,
+    // for as long as the descriptor stays open (an exclusive lock asked for on a
+    // descriptor holding a shared one replaces it). 0; -EWOULDBLOCK while
+    // another open of the file holds a lock that conflicts; -ENOLCK, -EOPNOTSUPP,
+    // -EINVAL or -EBADF where the file system keeps no locks.
+    virtual int TryLock(int fd, bool exclusive) = 0;
 };
 
 // The real file system.
@@ -76,6 +95,11 @@ public:
     int SyncFolder(const std::string& folder) override { return inner_.SyncFolder(folder); }
     long long FileSize(int fd) override { return inner_.FileSize(fd); }
     int CheckWritable(const std::string& path) override { return inner_.CheckWritable(path); }
+    int CheckRename(const std::string& from, const std::string& to) override {
+        return inner_.CheckRename(from, to);
+    }
+    int OpenLockFile(const std::string& path) override { return inner_.OpenLockFile(path); }
+    int TryLock(int fd, bool exclusive) override { return inner_.TryLock(fd, exclusive); }
 
 private:
     IFileSystem& inner_;

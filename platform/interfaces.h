@@ -41,6 +41,9 @@ public:
     // "セーブしますか?" under the caption "警告", buttons Yes, No, Cancel; Escape or
     // the close box answer Cancel.
     virtual SaveAnswer AskSave() = 0;
+    // "他のプログラムが文書を変更しました。上書きしますか?", buttons はい and いいえ;
+    // Escape and the close box answer いいえ. True for はい.
+    virtual bool AskOverwrite() = 0;
 };
 
 // The system's simple beep: the signal of a refused command.

@@ -67,7 +67,9 @@ public:
 
     // Clipboard operations at the selection. Cut and paste change the text as
     // typing does and set the modified mark; with nothing selected cut and copy
-    // change nothing; paste with no text on the clipboard changes nothing.
+    // change nothing; paste with no text on the clipboard changes nothing, and a
+    // paste that would give the text more than MaxLines line breaks raises
+    // EOutOfResources and changes nothing either.
     virtual void CutToClipboard() = 0;
     virtual void CopyToClipboard() = 0;
     virtual void PasteFromClipboard() = 0;

@@ -24,6 +24,15 @@ SaveAnswer MemoryMessageDialog::AskSave() {
     return answer;
 }
 
+bool MemoryMessageDialog::AskOverwrite() {
+    ++overwriteQuestions_;
+    if (overwriteAnswers_.empty())
+        return false;
+    const bool answer = overwriteAnswers_.front();
+    overwriteAnswers_.pop_front();
+    return answer;
+}
+
 bool MemoryHelp::HelpCommand(std::uint16_t command, std::uint32_t data) {
     if (file_.empty())
         return false;

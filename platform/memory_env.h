@@ -52,10 +52,16 @@ public:
     SaveAnswer AskSave() override;
     void Answer(SaveAnswer answer) { answers_.push_back(answer); }
     int Questions() const { return questions_; }
+    // Unanswered, the overwrite question answers いいえ.
+    bool AskOverwrite() override;
+    void AnswerOverwrite(bool yes) { overwriteAnswers_.push_back(yes); }
+    int OverwriteQuestions() const { return overwriteQuestions_; }
 
 private:
     std::deque<SaveAnswer> answers_;
     int questions_ = 0;
+    std::deque<bool> overwriteAnswers_;
+    int overwriteQuestions_ = 0;
 };
 
 class MemoryBeep : public IBeep {

@@ -231,6 +231,15 @@ void MemoryMemo::PasteFromClipboard() {
     const std::string text = sjis::Storable(Normalized(clipboard_.Text()));
     if (text.empty())
         return;
+    const auto breaks = [](std::string_view t) { return std::count(t.begin(), t.end(), '\n'); };
+    const std::size_t end =
+        static_cast<std::size_t>(selStart_) + static_cast<std::size_t>(selLength_);
+    const std::string_view selected = std::string_view(text_).substr(
+        static_cast<std::size_t>(selStart_), static_cast<std::size_t>(selLength_));
+    // The lines after the paste: its breaks, and one more for a last line without one.
+    const bool endsWithBreak = end == text_.size() ? EndsWithBreak(text) : EndsWithBreak(text_);
+    if (breaks(text_) - breaks(selected) + breaks(text) + (endsWithBreak ? 0 : 1) > MaxLines)
+        throw EOutOfResources(msg::CannotInsertLine);
     ReplaceSelection(text);
     modified_ = true;
 }

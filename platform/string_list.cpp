@@ -14,17 +14,38 @@ namespace moriso {
 namespace {
 constexpr char CtrlZ = 0x1A;
 
-// The first byte in [i, end) that ends a line, ends the text or is skipped (CR,
-// LF, Ctrl+Z, NUL); `end` when there is none. Each search stops where the one
-// before found something, so a line is scanned a few times at memchr's speed.
-std::size_t NextSpecial(const char* data, std::size_t i, std::size_t end) {
-    std::size_t stop = end;
-    for (const char special : {'\n', '\r', CtrlZ, '\0'}) {
-        if (const void* p = std::memchr(data + i, special, stop - i))
-            stop = static_cast<std::size_t>(static_cast<const char*>(p) - data);
+// The bytes of a block that end a line, end the text or are skipped (CR, LF,
+// Ctrl+Z, NUL), found in order. Each kind's next place is remembered until the
+// scan passes it, so a block is searched once per kind at memchr's speed, also
+// when it is full of one kind (a line file of NUL bytes).
+class SpecialFinder {
+public:
+    SpecialFinder(const char* data, std::size_t end) : data_(data), end_(end) {
+        for (std::size_t k = 0; k < Kinds; ++k)
+            next_[k] = Find(k, 0);
     }
-    return stop;
-}
+    // The first of them at or after `i`; `end` when there is none.
+    std::size_t Next(std::size_t i) {
+        std::size_t stop = end_;
+        for (std::size_t k = 0; k < Kinds; ++k) {
+            if (next_[k] < i)
+                next_[k] = Find(k, i);
+            stop = std::min(stop, next_[k]);
+        }
+        return stop;
+    }
+
+private:
+    static constexpr std::size_t Kinds = 4;
+    static constexpr char Special[Kinds] = {'\n', '\r', CtrlZ, '\0'};
+    std::size_t Find(std::size_t kind, std::size_t from) const {
+        const void* p = std::memchr(data_ + from, Special[kind], end_ - from);
+        return p ? static_cast<std::size_t>(static_cast<const char*>(p) - data_) : end_;
+    }
+    const char* data_;
+    std::size_t end_;
+    std::size_t next_[Kinds];
+};
 
 // Splits the blocks into lines by the reading rules of LoadFromFile, appending
 // to `out` and noting in `report` what was cut or skipped.
@@ -58,11 +79,12 @@ void ReadLines(BlockReader& blocks, TStringList& out, ReadReport* report, LongLi
             usableEnd = static_cast<std::size_t>(static_cast<const char*>(lf) - bytes) + 1;
         }
         std::size_t i = 0;
+        SpecialFinder specials(bytes, usableEnd);
         while (i < usableEnd) {
             // The run of ordinary bytes up to the next byte with a meaning; a line
             // keeps one byte beyond 255, so that the cut can tell whether its last
             // character is whole.
-            const std::size_t j = NextSpecial(bytes, i, usableEnd);
+            const std::size_t j = specials.Next(i);
             if (j > i) {
                 inLine = true;
                 seen += j - i;
@@ -84,9 +106,12 @@ void ReadLines(BlockReader& blocks, TStringList& out, ReadReport* report, LongLi
                     finishLine();
                 return;
             } else {
-                // A NUL byte is skipped.
+                // A NUL byte is skipped, and the run of them it begins with it.
+                std::size_t run = 1;
+                while (i < usableEnd && bytes[i] == '\0')
+                    ++i, ++run;
                 if (report)
-                    ++report->skippedNuls;
+                    report->skippedNuls += run;
             }
         }
         blocks.Consume(usableEnd);

@@ -2,18 +2,27 @@
 
 #include "app/bindings.h"
 #include "app/guard.h"
+#include "app/recent_documents.h"
+#include "files/file_names.h"
 #include "qt/accessibility.h"
 #include "qt/child.h"
 #include "qt/outline_view.h"
 #include "qt/panel.h"
 #include "qt/pictures.h"
 #include "qt/pixel_font.h"
+#include "qt/replacement_notice.h"
+#include "qt/sjis_text.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QGuiApplication>
+#include <QFileInfo>
 #include <QKeyEvent>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTextBlock>
+#include <QTimer>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
@@ -53,7 +62,8 @@ void BlackOnWhite(QWidget& widget) {
 
 } // namespace
 
-MainWindow::MainWindow(IFailureDisplay& failures, IFileSystem& files) : failures_(failures) {
+MainWindow::MainWindow(IFailureDisplay& failures, IFileSystem& files, const WindowServices& services)
+    : failures_(failures), settings_(services.settings ? *services.settings : ownSettings_) {
     setWindowTitle(QString::fromUtf8(TMain::Caption));
     // The task list and the minimised icon name the program by its title.
     setWindowIconText(QString::fromUtf8(TMain::ApplicationTitle));
@@ -82,7 +92,44 @@ MainWindow::MainWindow(IFailureDisplay& failures, IFileSystem& files) : failures
     });
     main_ = std::make_unique<TMain>(TMainComponents{*note_, *path_, *dlOpen_, *dlSave_, *messages_,
                                                     beep_, cursor_, failures_, help_, *window_,
-                                                    *outlinePanel_, *aboutBox_, files, *findBar_});
+                                                    *outlinePanel_, *aboutBox_, files, settings_, *findBar_});
+    notice_ = MakeChild<ReplacementNotice>(noteEdit_);
+    notice_->setObjectName(QStringLiteral("documentNotice"));
+    // The dialogs open in the document's folder, else in the one used last.
+    for (QtFileDialog* dialog : {dlOpen_.get(), dlSave_.get()}) {
+        dialog->startFolder = [this] {
+            const std::string name = path_->Text();
+            if (name != TMain::NewFileName)
+                return QFileInfo(QString::fromStdString(name)).absolutePath();
+            return QString::fromStdString(settings_.Value("dialogs/folder").value_or(""));
+        };
+        dialog->onChosen = [this](const QString& folder) {
+            settings_.SetValue("dialogs/folder", folder.toStdString());
+        };
+    }
+    if (!services.recoveryFolder.empty()) {
+        store_ = std::make_unique<RecoveryStore>(files, services.recoveryFolder);
+        std::string error;
+        if (!store_->Claim(error))
+            std::fprintf(stderr, "moriso: %s\n", error.c_str());
+        keeper_ = std::make_unique<RecoveryKeeper>(
+            *store_, [this] { return main_->HasUnsavedWork(); },
+            [this] { return TakeRecoveryState(); }, services.timing);
+        keeper_->onFailure = [this](int error) {
+            notice_->Say(QStringLiteral("復元ファイルを書けません: %1")
+                                     .arg(QString::fromStdString(InOutErrorMessage(-error, store_->Path()))));
+        };
+        claim_ = std::make_unique<DocumentClaim>(services.recoveryFolder);
+        connect(noteEdit_, &QPlainTextEdit::textChanged, this, [this] { keeper_->Changed(); });
+        connect(noteEdit_, &QPlainTextEdit::cursorPositionChanged, this,
+                [this] { keeper_->Changed(); });
+    }
+    main_->onDocumentNamed = [this](const std::string& basePath) { DocumentNamed(basePath); };
+    if (const std::optional<std::string> width = settings_.Value("window/paneWidth")) {
+        const int pane = std::atoi(width->c_str());
+        if (pane >= 0 && pane <= 4000)
+            outlineWidth_ = pane;
+    }
     events_ = std::make_unique<WindowEvents>(*main_, failures_);
     tree_->SetModel(&main_->Doc().olTree);
     outlinePanel_->onPress = [this](bindings::PointerButton button, int x) {
@@ -123,6 +170,7 @@ void MainWindow::OpenFromCommandLine(const std::string& argument) {
 
 MainWindow::~MainWindow() {
     Shutdown();
+    keeper_.reset();
     // The About box goes first, then the main window's own parts.
     aboutBox_.reset();
     tree_->SetModel(nullptr);
@@ -234,8 +282,10 @@ void MainWindow::BuildToolBar() {
         button->setToolButtonStyle(Qt::ToolButtonIconOnly);
         if (const bindings::Binding* binding = bindings::Find(entry.name, bindings::Event::Click);
             binding && bindings::IsBound(*binding))
-            connect(button, &QToolButton::clicked, this,
-                    [this, source = entry.name] { events_->Click(source); });
+            connect(button, &QToolButton::clicked, this, [this, source = entry.name] {
+                events_->Click(source);
+                ChangedSoon();
+            });
         buttons_.insert(name, button);
     }
 }
@@ -268,11 +318,144 @@ void MainWindow::BuildMenus() {
             if (const bindings::Binding* binding =
                     bindings::Find(item.name, bindings::Event::Click);
                 binding && bindings::IsBound(*binding))
-                connect(action, &QAction::triggered, this,
-                        [this, source = item.name] { events_->Click(source); });
+                connect(action, &QAction::triggered, this, [this, source = item.name] {
+                    events_->Click(source);
+                    ChangedSoon();
+                });
             actions_.insert(action->objectName(), action);
         }
+        if (std::string_view(entry.name) == "mmFile") {
+            fileMenu_ = menu;
+            connect(menu, &QMenu::aboutToShow, this, [this] { BuildRecentDocuments(); });
+        }
     }
+    BuildRecentDocuments();
+}
+
+void MainWindow::BuildRecentDocuments() {
+    for (QAction* action : recentActions_)
+        fileMenu_->removeAction(action);
+    qDeleteAll(recentActions_);
+    recentActions_.clear();
+    QAction* exit = actions_.value(QStringLiteral("mnExit"));
+    const std::vector<std::string> paths = RecentDocuments(settings_).Paths();
+    // The list and its separator show only when there are documents to list.
+    if (paths.empty()) {
+        delete recentSeparator_;
+        recentSeparator_ = nullptr;
+        return;
+    }
+    if (!recentSeparator_) {
+        recentSeparator_ = MakeChild<QAction>(this);
+        recentSeparator_->setSeparator(true);
+        fileMenu_->insertAction(exit, recentSeparator_);
+    }
+    int number = 1;
+    for (const std::string& path : paths) {
+        const bool missing =
+            !QFileInfo::exists(QString::fromStdString(FindDocumentFile(
+                SystemFileSystem(), path, DocumentFile::Outline)));
+        QString caption = QStringLiteral("&%1 %2").arg(number).arg(
+            QString::fromUtf8(path.c_str()).replace(u'&', QStringLiteral("&&")));
+        if (missing)
+            caption += QStringLiteral(" (見つかりません)");
+        auto* action = MakeChild<QAction>(this);
+        action->setText(caption);
+        action->setObjectName(QStringLiteral("recent%1").arg(number));
+        connect(action, &QAction::triggered, this, [this, path] {
+            OpenRecent(path);
+            ChangedSoon();
+        });
+        fileMenu_->insertAction(recentSeparator_, action);
+        recentActions_.append(action);
+        ++number;
+    }
+}
+
+void MainWindow::OpenRecent(const std::string& basePath) {
+    const QString trr = QString::fromStdString(
+        FindDocumentFile(SystemFileSystem(), basePath, DocumentFile::Outline));
+    if (!QFileInfo::exists(trr)) {
+        QMessageBox box(QMessageBox::Question, QStringLiteral("警告"),
+                        QStringLiteral("文書 %1 は見つかりません。一覧から外しますか?")
+                            .arg(QString::fromStdString(basePath)),
+                        QMessageBox::NoButton, this);
+        QPushButton* yes = box.addButton(QString::fromUtf8(QtMessageDialog::YesCaption),
+                                         QMessageBox::YesRole);
+        QPushButton* no = box.addButton(QString::fromUtf8(QtMessageDialog::NoCaption),
+                                        QMessageBox::NoRole);
+        box.setDefaultButton(yes);
+        box.setEscapeButton(no);
+        box.exec();
+        if (box.clickedButton() == yes)
+            RecentDocuments(settings_).Forget(basePath);
+        BuildRecentDocuments();
+        return;
+    }
+    RunGuarded(failures_, [this, &basePath] { main_->OpenFromCommandLine(basePath); });
+}
+
+void MainWindow::DocumentNamed(const std::string& basePath) {
+    if (claim_ && claim_->Take(basePath))
+        notice_->Say(QStringLiteral("この文書は別のウィンドウでも開かれています。"
+                                            "両方で変更すると、後から保存する方が確認を求められます。"));
+    if (keeper_)
+        keeper_->Changed();
+}
+
+void MainWindow::ChangedSoon() {
+    if (!keeper_)
+        return;
+    QTimer::singleShot(0, this, [this] {
+        if (claim_ && path_->Text() == TMain::NewFileName)
+            claim_->Release();
+        keeper_->Changed();
+    });
+}
+
+RecoveryState MainWindow::TakeRecoveryState() {
+    RecoveryState state = main_->TakeRecoveryState();
+    const QTextCursor cursor = noteEdit_->textCursor();
+    state.editorText = noteEdit_->toPlainText().toStdString();
+    state.selStart = cursor.anchor();
+    state.selLength = cursor.position() - cursor.anchor();
+    return state;
+}
+
+bool MainWindow::Restore(const RecoveryState& state) {
+    bool restored = false;
+    RunGuarded(failures_, [&] {
+        main_->RestoreRecoveryState(state);
+        restored = true;
+    });
+    if (!restored)
+        return false;
+    if (state.editorPending) {
+        noteEdit_->setPlainText(QString::fromStdString(state.editorText));
+        noteEdit_->document()->setModified(true);
+    }
+    QTextCursor cursor = noteEdit_->textCursor();
+    const int length = noteEdit_->document()->characterCount() - 1;
+    cursor.setPosition(std::clamp(state.selStart, 0, length));
+    cursor.setPosition(std::clamp(state.selStart + state.selLength, 0, length),
+                       QTextCursor::KeepAnchor);
+    noteEdit_->setTextCursor(cursor);
+    if (keeper_)
+        keeper_->WriteNow();
+    return true;
+}
+
+void MainWindow::EndWithoutQuestion() {
+    // With nothing unsaved, the window ends as a clean close does.
+    if (keeper_ && keeper_->WriteNow())
+        keepRecovery_ = true;
+    Shutdown();
+}
+
+void MainWindow::KeepWindowSettings() {
+    const QByteArray geometry = saveGeometry();
+    settings_.SetValue("window/geometry", geometry.toStdString());
+    settings_.SetValue("window/paneWidth", std::to_string(outlineWidth_));
 }
 
 void MainWindow::AlignPanes() {
@@ -312,7 +495,11 @@ QAction* MainWindow::MenuAction(const QString& name) const {
 
 void MainWindow::ShowFirst() {
     create();
-    PlaceFirst();
+    const std::optional<std::string> geometry = settings_.Value("window/geometry");
+    if (geometry && restoreGeometry(QByteArray::fromStdString(*geometry)))
+        framePlaced_ = true;
+    else
+        PlaceFirst();
     show();
     noteEdit_->setFocus(Qt::OtherFocusReason);
 }
@@ -343,9 +530,19 @@ void MainWindow::Shutdown() {
     if (shutDown_)
         return;
     shutDown_ = true;
+    if (isVisible())
+        KeepWindowSettings();
+    if (keeper_)
+        keeper_->Stop();
     findFollow_.stop();
     hide();
     events_->Destroy();
+    if (keeper_ && !keepRecovery_) {
+        keeper_->Discard();
+        store_->Release();
+    }
+    if (claim_)
+        claim_->Release();
 }
 
 bool MainWindow::QueryClose() {
@@ -384,8 +581,11 @@ bool MainWindow::UserInput::eventFilter(QObject*, QEvent* event) {
 
 void MainWindow::CommitData(QSessionManager& manager) {
     // Without the session manager's leave to interact no question can be asked.
-    if (!manager.allowsInteraction())
+    if (!manager.allowsInteraction()) {
+        if (keeper_ && keeper_->WriteNow())
+            keepRecovery_ = true;
         return;
+    }
     if (!AllowSessionEnd())
         manager.cancel();
     manager.release();
@@ -414,11 +614,15 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
     // The menu shortcuts are matched before the focused control sees the key: the
     // editors would otherwise claim Ctrl+A, C, X, V and Del for themselves.
     if (event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress) {
+        if (event->type() == QEvent::KeyPress)
+            ChangedSoon();
         if (IsMenuShortcut(*static_cast<QKeyEvent*>(event))) {
             event->ignore();
             return true;
         }
     }
+    if (event->type() == QEvent::MouseButtonRelease)
+        ChangedSoon();
     return QMainWindow::eventFilter(watched, event);
 }
 

@@ -11,7 +11,10 @@
 #include "qt/first_geometry.h"
 #include "qt/help_window.h"
 #include "qt/qt_memo.h"
+#include "files/recovery_store.h"
+#include "platform/settings.h"
 #include "qt/qt_platform.h"
+#include "qt/recovery_keeper.h"
 #include "qt/splitter_panel.h"
 #include "qt/status_notice.h"
 
@@ -24,6 +27,7 @@
 #include <memory>
 
 class QAction;
+class QMenu;
 class QSessionManager;
 class QPlainTextEdit;
 class QToolButton;
@@ -32,6 +36,16 @@ namespace moriso {
 
 class BevelPanel;
 class OutlineView;
+class ReplacementNotice;
+
+// What a window keeps beside the document. Without settings the window keeps
+// its own in memory; without a recovery folder it writes no recovery file.
+struct WindowServices {
+    ISettings* settings = nullptr;
+    // Where recovery files and the claims of open documents live.
+    std::string recoveryFolder;
+    RecoveryKeeper::Timing timing;
+};
 
 // The names a screen reader reads for the window's parts that show no text of their own.
 struct AccessibleNames {
@@ -52,7 +66,7 @@ public:
     // Builds the window and its components, creates the TMain over the Qt
     // implementations and runs FormCreate. The window is not shown yet.
     // The document's files are read and written through `files`.
-    MainWindow(IFailureDisplay& failures, IFileSystem& files);
+    MainWindow(IFailureDisplay& failures, IFileSystem& files, const WindowServices& services = {});
     ~MainWindow() override;
 
     TMain& Main() const { return *main_; }
@@ -87,6 +101,24 @@ public:
     // closes the window without asking twice, until the user's next key or click.
     bool AllowSessionEnd();
 
+    // Puts a recovered state in the window (TMain::RestoreRecoveryState), then the
+    // editor's text and selection as they were typed, and writes this window's
+    // own recovery file at once. A failure shows in the failure display; false then.
+    bool Restore(const RecoveryState& state);
+    // The end of the program where no question can be asked (a termination
+    // signal, a session's end without interaction): the unsaved state is written
+    // to the recovery file, which stays for the next start, and the window shuts
+    // down without the close query.
+    void EndWithoutQuestion();
+    // The state a recovery file of this window holds now: TMain's, with the
+    // editor's text as typed and its selection in the editor's own offsets.
+    RecoveryState TakeRecoveryState();
+    RecoveryKeeper* Recovery() const { return keeper_.get(); }
+    RecoveryStore* RecoveryFiles() const { return store_.get(); }
+    ReplacementNotice& Notice() const { return *notice_; }
+    // The recent documents in the ファイル menu, as they show now.
+    QList<QAction*> RecentActions() const { return recentActions_; }
+
     // The width of pnOutline; the panes align again.
     void SetOutlineWidth(int width);
     int OutlineWidth() const { return outlineWidth_; }
@@ -110,8 +142,24 @@ private:
     // failure, or a query already running, keeps it open.
     bool QueryClose();
     void CommitData(QSessionManager& manager);
+    // After the event being handled, the recovery file catches up.
+    void ChangedSoon();
+    void BuildRecentDocuments();
+    void OpenRecent(const std::string& basePath);
+    void DocumentNamed(const std::string& basePath);
+    void KeepWindowSettings();
 
     IFailureDisplay& failures_;
+    MemorySettings ownSettings_;
+    ISettings& settings_;
+    std::unique_ptr<RecoveryStore> store_;
+    std::unique_ptr<RecoveryKeeper> keeper_;
+    std::unique_ptr<DocumentClaim> claim_;
+    ReplacementNotice* notice_ = nullptr;
+    QMenu* fileMenu_ = nullptr;
+    QAction* recentSeparator_ = nullptr;
+    QList<QAction*> recentActions_;
+    bool keepRecovery_ = false;
     QtClipboard clipboard_;
     QWidget* client_ = nullptr;
     BevelPanel* pnSpeed_ = nullptr;

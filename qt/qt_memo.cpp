@@ -376,7 +376,18 @@ void QtMemo::PasteFromClipboard() {
     if (text.empty())
         return;
     QTextCursor cursor = edit_.textCursor();
-    cursor.insertText(WidgetText(text));
+    const QString pasted = WidgetText(text);
+    const auto breaks = [](const QString& t) {
+        return t.count(QChar('\n')) + t.count(QChar::ParagraphSeparator);
+    };
+    // The lines after the paste: its blocks, less a last one left empty.
+    const QTextDocument* doc = edit_.document();
+    const bool toTheEnd = cursor.selectionEnd() >= doc->characterCount() - 1;
+    const bool lastEmpty = toTheEnd ? pasted.endsWith(QChar('\n')) : doc->lastBlock().length() <= 1;
+    if (doc->blockCount() - breaks(cursor.selectedText()) + breaks(pasted) - (lastEmpty ? 1 : 0) >
+        MaxLines)
+        throw EOutOfResources(msg::CannotInsertLine);
+    cursor.insertText(pasted);
     edit_.setTextCursor(cursor);
 }
 

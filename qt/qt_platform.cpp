@@ -154,6 +154,9 @@ bool QtFileDialog::Execute() {
         const QFileInfo last(QString::fromStdString(fileName_));
         dialog.setDirectory(last.absolutePath());
         dialog.selectFile(last.fileName());
+    } else if (startFolder) {
+        if (const QString folder = startFolder(); !folder.isEmpty() && QFileInfo(folder).isDir())
+            dialog.setDirectory(folder);
     }
     dialog.setLocale(QLocale(QLocale::Japanese, QLocale::Japan));
     dialog.setProxyModel(MakeChild<JapaneseColumns>(&dialog));
@@ -173,6 +176,8 @@ bool QtFileDialog::Execute() {
     if (chosen.isEmpty())
         return false;
     fileName_ = QDir::toNativeSeparators(chosen.first()).toStdString();
+    if (onChosen)
+        onChosen(QFileInfo(chosen.first()).absolutePath());
     return true;
 }
 
@@ -237,6 +242,22 @@ SaveAnswer QtMessageDialog::AskSave() {
     if (answer == no)
         return SaveAnswer::No;
     return SaveAnswer::Cancel;
+}
+
+bool QtMessageDialog::AskOverwrite() {
+    QMessageBox box(QMessageBox::Warning, QStringLiteral("警告"),
+                    QStringLiteral("他のプログラムが文書を変更しました。上書きしますか?"),
+                    QMessageBox::NoButton, parent_);
+    QPushButton* yes = box.addButton(QString::fromUtf8(YesCaption), QMessageBox::YesRole);
+    QPushButton* no = box.addButton(QString::fromUtf8(NoCaption), QMessageBox::NoRole);
+    box.setDefaultButton(no);
+    box.setEscapeButton(no);
+    KanaAccessKeys kana({{QChar(u'ﾊ'), yes}, {QChar(u'ｲ'), no}});
+    box.installEventFilter(&kana);
+    for (QAbstractButton* button : box.buttons())
+        button->installEventFilter(&kana);
+    box.exec();
+    return box.clickedButton() == yes;
 }
 
 // ---- QtBeep, QtScreenCursor ----

@@ -56,6 +56,11 @@ public:
     // Runs a QFileDialog that starts at the file name chosen last.
     bool Execute() override;
     std::string FileName() const override { return fileName_; }
+    // Where the dialog opens while no file has been chosen in it yet (the
+    // document's folder, else the folder used last); told the folder of each
+    // file chosen.
+    std::function<QString()> startFolder;
+    std::function<void(const QString& folder)> onChosen;
 
     // "description|pattern|..." as Qt name filters: "description (patterns)", the
     // patterns of one entry separated by ";" becoming spaces. "*.*" becomes "*":
@@ -86,6 +91,9 @@ public:
     static constexpr const char* NoCaption = "いいえ(&N/ｲ)";
     explicit QtMessageDialog(QWidget* parent);
     SaveAnswer AskSave() override;
+    // Under "警告" with the warning icon; いいえ is the default and answers Escape
+    // and the close box, so that nothing is written over without a deliberate yes.
+    bool AskOverwrite() override;
 
 private:
     QPointer<QWidget> parent_;

@@ -21,7 +21,8 @@ public:
     // Shows the notice for `characters` (as CharactersReplaced gives them), or adds
     // them to the notice already showing.
     void Report(const QString& characters);
-    // Adds the line `message` to the notice and shows it.
+    // Adds the line `message` to the notice and shows it: the program's other
+    // notices about the document (it is open in another window too).
     void Say(const QString& message);
     // Hides the notice and forgets what it said.
     void Dismiss();

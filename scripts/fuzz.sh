@@ -31,6 +31,24 @@ seeds() {
   printf '\x00{"headings": [{"level": 1, "caption": "A", "note": ["A", "b"]}]}' >"$dir/json"
   { printf '\x01'; cat tests/fixtures/dynalist_style.opml; } >"$dir/opml"
   { printf '\x02'; cat tests/fixtures/notes.md; } >"$dir/markdown"
+  # Input nested deeper than any recursion over it could go, in each format.
+  local n=30000
+  { printf '\x00{"headings":[{"level":1,"caption":"a","note":['
+    repeat '[' $n; repeat ']' $n; printf ']}]}'; } >"$dir/json-deep"
+  { printf '\x01<opml version="2.0"><body>'
+    repeat '<outline text="a">' 400; repeat '</outline>' 400; printf '</body></opml>'; } \
+    >"$dir/opml-deep"
+  { printf '\x02# h\n\n'; repeat '*' $n; printf 'a'; repeat '*' $n; } >"$dir/markdown-emphasis"
+  { printf '\x02# h\n\n'; repeat '![' $n; printf 'x'; repeat '](u)' $n; } >"$dir/markdown-images"
+  { printf '\x02# h\n\n'; repeat '>' $n; printf ' a\n'; } >"$dir/markdown-quotes"
+}
+
+# `piece` written `times` times.
+repeat() {
+  local piece="$1" times="$2" chunk=""
+  for ((i = 0; i < 100; i++)); do chunk+="$piece"; done
+  for ((i = 0; i < times / 100; i++)); do printf '%s' "$chunk"; done
+  for ((i = 0; i < times % 100; i++)); do printf '%s' "$piece"; done
 }
 
 status=0

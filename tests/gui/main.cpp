@@ -5,12 +5,25 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+
 int main(int argc, char** argv) {
     // Offscreen, or an offscreen screen configured by the scaled runs.
     if (!qEnvironmentVariable("QT_QPA_PLATFORM").startsWith(QStringLiteral("offscreen")))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Whatever the window or Qt's file dialog keeps goes to a scratch folder,
+    // never into the user's own settings or state.
+    char scratch[] = "/tmp/moriso-gui-tests-XXXXXX";
+    if (::mkdtemp(scratch) && !std::getenv("MORISO_CHILD_LOG")) {
+        for (const char* name : {"XDG_CONFIG_HOME", "XDG_STATE_HOME"})
+            ::setenv(name, (std::string(scratch) + "/" + name).c_str(), 1);
+    }
     moriso::PrepareEnvironment();
     ::testing::InitGoogleTest(&argc, argv);
     moriso::Application app(argc, argv);
-    return RUN_ALL_TESTS();
+    const int result = RUN_ALL_TESTS();
+    std::error_code ignored;
+    std::filesystem::remove_all(scratch, ignored);
+    return result;
 }

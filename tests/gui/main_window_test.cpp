@@ -855,9 +855,10 @@ TEST_F(MainWindowTest, ADocumentWhoseNameIsNoUtf8IsSavedUnderItsOwnName) {
     key(Qt::Key_S, Qt::ControlModifier);
 
     EXPECT_EQ(readFile(base + ".TXT"), "NEW OLD\r\n");
+    // The three files, and the lock file the set keeps beside them.
     const auto files = std::distance(std::filesystem::directory_iterator(dir.path().toStdString()),
                                      std::filesystem::directory_iterator());
-    EXPECT_EQ(files, 3) << "no second document appeared";
+    EXPECT_EQ(files, 4) << "no second document appeared";
 }
 
 } // namespace

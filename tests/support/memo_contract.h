@@ -395,6 +395,20 @@ TYPED_TEST_P(MemoContract, LinesBeyondTheCapacityAreRefused) {
     EXPECT_EQ(this->memo().Text(), text + "x\r\n");
     EXPECT_FALSE(this->memo().Modified());
 
+    // Nor by paste, which then changes nothing; a paste that adds no line goes in.
+    this->h.clipboard().SetText("w");
+    this->memo().SetSelStart(static_cast<int>(this->memo().Text().size()));
+    EXPECT_THROW(this->memo().PasteFromClipboard(), moriso::EOutOfResources);
+    this->h.clipboard().SetText("v\r\nw");
+    this->memo().SetSelStart(0);
+    EXPECT_THROW(this->memo().PasteFromClipboard(), moriso::EOutOfResources);
+    EXPECT_EQ(this->memo().Text(), text + "x\r\n");
+    EXPECT_FALSE(this->memo().Modified());
+    this->h.clipboard().SetText("w");
+    this->memo().PasteFromClipboard();
+    EXPECT_EQ(this->memo().Text(), "w" + text + "x\r\n");
+    EXPECT_EQ(this->memo().LinesCount(), Max);
+
     // The largest list a TStringList holds goes in by assignment.
     this->memo().SetLines(NumberedLines(moriso::TStringList::MaxCount));
     EXPECT_EQ(this->memo().LinesCount(), moriso::TStringList::MaxCount);

@@ -572,3 +572,132 @@ TEST(Import, WritesThroughTheAtomicSaveSoAFailureKeepsTheOldSet) {
 }
 
 } // namespace
+
+namespace {
+
+std::string Repeat(const std::string& piece, int times) {
+    std::string out;
+    out.reserve(piece.size() * static_cast<std::size_t>(times));
+    for (int i = 0; i < times; ++i)
+        out += piece;
+    return out;
+}
+
+} // namespace
+
+TEST(ImportBounds, InputNestedAsDeepAsItLikesIsReadOrRefusedWithoutRecursion) {
+    struct Case {
+        const char* name;
+        std::string_view format;
+        std::string text;
+        bool refused;
+    };
+    const std::vector<Case> cases = {
+        {"emphasis", "markdown",
+         "# h\n\n" + std::string(120000, '*') + "a" + std::string(120000, '*') + "\n", false},
+        {"images", "markdown",
+         "# h\n\n" + Repeat("![", 100000) + "x" + Repeat("](u)", 100000) + "\n", false},
+        {"links", "markdown", "# h\n\n" + Repeat("[", 100000) + "x" + Repeat("](u)", 100000),
+         false},
+        {"quotes", "markdown", "# h\n\n" + std::string(100000, '>') + " a\n", false},
+        {"lists", "markdown", "# h\n\n" + Repeat("- ", 50000) + "a\n", false},
+        {"arrays", "json", std::string(1000000, '[') + std::string(1000000, ']'), true},
+        {"outlines", "opml",
+         "<opml version=\"2.0\"><body>" + Repeat("<outline text=\"a\">", 200000) +
+             Repeat("</outline>", 200000) + "</body></opml>",
+         true},
+    };
+    for (const Case& c : cases) {
+        std::vector<Notice> notices;
+        try {
+            const DocOutline doc = ImportHeadings(FormatNamed(c.format)->Read(c.text), notices);
+            EXPECT_FALSE(c.refused) << c.name;
+            ASSERT_EQ(doc.headings.size(), 1u) << c.name;
+            EXPECT_EQ(doc.headings[0].caption, "h") << c.name;
+            EXPECT_GT(doc.headings[0].note.size(), 1u) << c.name;
+        } catch (const ImportError& e) {
+            EXPECT_TRUE(c.refused) << c.name << ": " << e.what();
+        }
+    }
+}
+
+TEST(ImportReports, EveryCharacterDroppedOrChangedIsNamed) {
+    const auto utf16le = [](const std::u16string& text) {
+        std::string out = "\xFF\xFE";
+        for (const char16_t u : text) {
+            out += static_cast<char>(u & 0xFF);
+            out += static_cast<char>(u >> 8);
+        }
+        return out;
+    };
+    struct Case {
+        const char* name;
+        std::string_view format;
+        std::string text;
+        std::string caption; // of heading 1, as code page 932
+        std::string said;    // a part of the notice of heading 1's caption
+    };
+    const std::string opml = "<opml version=\"2.0\"><body><outline text=\"";
+    const std::string end = "\"/></body></opml>";
+    const std::vector<Case> cases = {
+        {"OPML &#0;", "opml", opml + "before&#0;after" + end, "before?after", "NUL"},
+        {"OPML &#x0;", "opml", opml + "a&#x0;b" + end, "a?b", "NUL"},
+        {"OPML reference to a surrogate", "opml", opml + "a&#xD800;b" + end, "a?b", "U+FFFD"},
+        {"OPML in UTF-16, an unpaired surrogate", "opml",
+         utf16le(u"<opml version=\"2.0\"><body><outline text=\"a\xD800"
+                 u"b\"/></body></opml>"),
+         "a?b", "U+FFFD"},
+        {"OPML control character kept", "opml", opml + "a&#1;b" + end,
+         "a\x01"
+         "b",
+         ""},
+        {"JSON caption of leading TABs and no note", "json",
+         R"({"headings": [{"level": 1, "caption": "\t\tx", "note": []}]})", "x", "TAB"},
+        {"Markdown byte that is no UTF-8", "markdown",
+         "# a\xFF"
+         "b\n",
+         "a?b", "0xff"},
+    };
+    for (const Case& c : cases) {
+        std::vector<Notice> notices;
+        const DocOutline doc = ImportHeadings(FormatNamed(c.format)->Read(c.text), notices);
+        ASSERT_FALSE(doc.headings.empty()) << c.name;
+        EXPECT_EQ(doc.headings[0].caption, c.caption) << c.name;
+        if (c.said.empty()) {
+            EXPECT_TRUE(notices.empty()) << c.name << ": " << Describe(notices[0]);
+            continue;
+        }
+        const auto found = std::find_if(notices.begin(), notices.end(), [&](const Notice& n) {
+            return n.heading == 1 && n.line == 0 && n.what.find(c.said) != std::string::npos;
+        });
+        EXPECT_NE(found, notices.end()) << c.name;
+    }
+    // A NUL byte is no XML at all.
+    EXPECT_THROW(FormatNamed("opml")->Read(opml + std::string("a\0b", 3) + end), ImportError);
+}
+
+TEST(ImportReports, ManyChangesAreNamedByTheirFirstPlacesAndCounted) {
+    std::string note;
+    for (int i = 0; i < 200; ++i)
+        note += "\xF0\x9F\x98\x80"; // U+1F600, not in code page 932
+    std::vector<Notice> notices;
+    ImportHeadings(
+        FormatNamed("json")->Read(R"({"headings": [{"level": 1, "caption": "a", "note": ["a", ")" +
+                                  note + R"("]}]})"),
+        notices);
+    ASSERT_EQ(notices.size(), MaxNoticePlaces + 1);
+    EXPECT_EQ(Describe(notices[0]), "heading 1, line 2: U+1F600 \"\xF0\x9F\x98\x80\" is not in "
+                                    "code page 932; it became \"?\"");
+    EXPECT_EQ(Describe(notices.back()),
+              "and " + std::to_string(200 - MaxNoticePlaces) + " more changes");
+}
+
+TEST(ImportBounds, WhatCannotFitIsRefusedBeforeItIsConverted) {
+    // Four bytes of UTF-8 are at least one of code page 932: a line of 16368 *
+    // 1020 bytes needs more lines than a document holds, whatever it converts to.
+    const std::string huge(std::size_t{16369} * 1020, 'a');
+    std::vector<Notice> notices;
+    EXPECT_THROW(ImportHeadings({{1, {"a"}, {{huge}}}}, notices), ImportError);
+    EXPECT_THROW(ImportHeadings({{1, {std::string(1024, 'a')}, {}}}, notices), ImportError);
+    EXPECT_TRUE(notices.empty());
+}

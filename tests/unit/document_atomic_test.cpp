@@ -52,12 +52,13 @@ SetBytes BytesOf(const HeadingList& doc) {
     return ReadSet(folder / "doc");
 }
 
-// The hidden entries of `folder` (temporaries and markers) whose names end with `kind`.
+// The hidden entries of `folder` (temporaries and markers, not the lock file)
+// whose names end with `kind`.
 std::vector<std::string> HiddenEntries(const std::string& folder, const std::string& kind = "") {
     std::vector<std::string> names;
     for (const auto& e : std::filesystem::directory_iterator(folder)) {
         const std::string name = e.path().filename().string();
-        if (name.front() == '.' && EndsWith(name, kind))
+        if (name.front() == '.' && EndsWith(name, kind) && !EndsWith(name, LockKind))
             names.push_back(name);
     }
     std::sort(names.begin(), names.end());

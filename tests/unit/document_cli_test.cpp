@@ -15,10 +15,12 @@
 #include <algorithm>
 
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <functional>
 #include <spawn.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <tuple>
 #include <unistd.h>
@@ -263,6 +265,23 @@ TEST_F(CliTest, CheckFinishesAnInterruptedSaveAsTheProgramDoes) {
     EXPECT_EQ(ReadBytes(base + ".Txt"), "A\r\n");
 }
 
+TEST_F(CliTest, CheckSetsAsideAnInterruptedSaveWhoseFilesAreNotWhole) {
+    // An earlier version's marker beside an outline temporary that holds nothing:
+    // the commit cannot be right, and the set reads as it was.
+    WriteSet(base, {"A\r\n", "old\r\n", Records({{0, 1}})});
+    const std::string temp = folder / ("." + MemoFolder + ".Trr.moriso-tmp");
+    WriteBytes(temp, "");
+    WriteBytes(folder / ("." + MemoFolder + ".moriso-commit"), "");
+    const Result r = Run({"check", base});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "abandoned: an interrupted save of " + base + " was set aside, as " + temp +
+                         " is not whole; the set was read as it was\n"
+                         "limits: headings 1 of 32767 (0%), note lines 1 of 16368 (0%)\n"
+                         "clean: 1 heading, 1 note line\n");
+    EXPECT_FALSE(Exists(folder / ("." + MemoFolder + ".moriso-commit")));
+    EXPECT_EQ(ReadBytes(base + ".Txt"), "old\r\n");
+}
+
 TEST_F(CliTest, CheckReadsAnUnfinishedSaveInAFolderThatCannotBeWritten) {
     const std::string shelf = folder / "shelf";
     std::filesystem::create_directory(shelf);
@@ -444,6 +463,143 @@ TEST_F(CliTest, ExportsAndImportsEachFormatThroughFilesAndStandardStreams) {
                 std::filesystem::remove(b + ext);
     }
     EXPECT_EQ(Run({"import", "--format", "json", "-"}, "{}").status, 2);
+}
+
+TEST_F(CliTest, ExportWritesThroughWhatIsNoFileAndReplacesFilesAsTheyWere) {
+    WriteSet(base, WorkedExample);
+    const std::string json = Run({"export", "--format", "json", base}).out;
+    const bool root = ::geteuid() == 0;
+    struct stat st {};
+    auto statOf = [&](const std::string& path) {
+        st = {};
+        ::lstat(path.c_str(), &st);
+        return st;
+    };
+    struct Case {
+        const char* name;
+        std::function<std::string()> make; // the -o path
+        bool force;
+        int status;
+        std::function<void(const std::string& path, const Result& r)> verify;
+    };
+    int fifoReader = -1;
+    const std::vector<Case> cases = {
+        {"a character device, without --force",
+         [&] {
+             const std::string dev = folder / "null";
+             EXPECT_EQ(::mknod(dev.c_str(), S_IFCHR | 0666, makedev(1, 3)), 0);
+             return dev;
+         },
+         false, 0,
+         [&](const std::string& path, const Result&) {
+             EXPECT_TRUE(S_ISCHR(statOf(path).st_mode)) << "the device stays a device";
+             EXPECT_EQ(st.st_rdev, makedev(1, 3));
+         }},
+        // As root a copy of /dev/full, so that a fault cannot replace the real one.
+        {"a full device, with --force",
+         [&] {
+             if (!root)
+                 return std::string("/dev/full");
+             const std::string dev = folder / "full";
+             EXPECT_EQ(::mknod(dev.c_str(), S_IFCHR | 0666, makedev(1, 7)), 0);
+             return dev;
+         },
+         true, 1,
+         [&](const std::string& path, const Result& r) {
+             EXPECT_EQ(r.err, "moriso-doc: cannot write " + path + ": " +
+                                  std::string(std::strerror(ENOSPC)) + "\n");
+             EXPECT_TRUE(S_ISCHR(statOf(path).st_mode));
+         }},
+        {"a FIFO, without --force",
+         [&] {
+             const std::string fifo = folder / "fifo";
+             EXPECT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+             // Opened without waiting, so that a FIFO replaced by a file fails
+             // the test instead of hanging it.
+             fifoReader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+             EXPECT_GE(fifoReader, 0);
+             return fifo;
+         },
+         false, 0,
+         [&](const std::string& path, const Result&) {
+             std::string got(json.size() + 1, '\0');
+             const ssize_t n = ::read(fifoReader, got.data(), got.size());
+             got.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
+             ::close(fifoReader);
+             EXPECT_EQ(got, json) << "the FIFO's reader gets the export";
+             EXPECT_TRUE(S_ISFIFO(statOf(path).st_mode));
+         }},
+        {"/dev/stdout, a file here, without --force", [] { return std::string("/dev/stdout"); },
+         false, 0, [&](const std::string&, const Result& r) { EXPECT_EQ(r.out, json); }},
+        {"a symbolic link to a file, with --force",
+         [&] {
+             WriteBytes(folder / "real.json", "old");
+             std::filesystem::create_symlink("real.json", folder / "link.json");
+             return folder / "link.json";
+         },
+         true, 0,
+         [&](const std::string& path, const Result&) {
+             EXPECT_TRUE(S_ISLNK(statOf(path).st_mode)) << "the link stays a link";
+             EXPECT_EQ(ReadBytes(folder / "real.json"), json);
+         }},
+        {"a symbolic link to a file, without --force",
+         [&] {
+             WriteBytes(folder / "kept.json", "old");
+             std::filesystem::create_symlink("kept.json", folder / "kept-link.json");
+             return folder / "kept-link.json";
+         },
+         false, 1,
+         [&](const std::string& path, const Result& r) {
+             EXPECT_EQ(r.err, "moriso-doc: " + path + " exists; add --force to replace it\n");
+             EXPECT_EQ(ReadBytes(folder / "kept.json"), "old");
+         }},
+        {"a dangling symbolic link",
+         [&] {
+             std::filesystem::create_symlink("made.json", folder / "dangling.json");
+             return folder / "dangling.json";
+         },
+         false, 0,
+         [&](const std::string& path, const Result&) {
+             EXPECT_TRUE(S_ISLNK(statOf(path).st_mode));
+             EXPECT_EQ(ReadBytes(folder / "made.json"), json);
+         }},
+        {"a 0600 file of another owner, with --force",
+         [&] {
+             const std::string file = folder / "private.json";
+             WriteBytes(file, "old");
+             EXPECT_EQ(::chmod(file.c_str(), 0600), 0);
+             if (root) {
+                 EXPECT_EQ(::chown(file.c_str(), 65534, 65534), 0);
+             }
+             return file;
+         },
+         true, 0,
+         [&](const std::string& path, const Result&) {
+             EXPECT_EQ(ReadBytes(path), json);
+             EXPECT_EQ(statOf(path).st_mode & 07777, 0600u);
+             if (root) {
+                 EXPECT_EQ(st.st_uid, 65534u);
+                 EXPECT_EQ(st.st_gid, 65534u);
+             }
+         }},
+        {"a folder", [&] { return folder.Path(); }, true, 1,
+         [&](const std::string& path, const Result& r) {
+             EXPECT_EQ(r.err, "moriso-doc: cannot write " + path + ": " +
+                                  std::string(std::strerror(EISDIR)) + "\n");
+         }},
+    };
+    for (const Case& c : cases) {
+        if (!root && std::string(c.name).find("a character device") != std::string::npos)
+            continue;
+        const std::string path = c.make();
+        std::vector<std::string> args = {"export", "--format", "json", "-o", path};
+        if (c.force)
+            args.push_back("--force");
+        args.push_back(base);
+        const Result r = Run(args);
+        EXPECT_EQ(r.status, c.status) << c.name << ": " << r.err;
+        c.verify(path, r);
+    }
 }
 
 TEST_F(CliTest, WithoutFormatTheFilesExtensionNamesIt) {
@@ -699,6 +855,86 @@ TEST_F(CliTest, TheCommandLineAsATable) {
             << help;
     }
     EXPECT_EQ(ReadBytes(folder / "out.MD"), Run({"export", "--format", "markdown", base}).out);
+}
+
+TEST_F(CliTest, StrictExportRefusesWhatDoesNotReadBackAsTheDocument) {
+    // A NUL byte in a caption, which an import makes "?", and a heading whose
+    // empty note Markdown would read back as a note of its caption. OPML says
+    // the empty note with its own attribute, so that export reads back whole.
+    struct Case {
+        SetBytes set;
+        bool opmlRefused;
+    };
+    const std::vector<Case> cases = {
+        {{std::string("a\0b\r\n", 5), "", Records({{0, 0}})}, true},
+        {{"lead\r\n", "", Records({{0, 0}})}, false},
+    };
+    for (const Case& c : cases) {
+        WriteSet(base, c.set);
+        for (const std::string format : {"opml", "markdown"}) {
+            SCOPED_TRACE(format + " " + c.set.outline);
+            const std::string file = folder / ("out." + format);
+            const Result r = Run({"export", "--format", format, "--strict", "-o", file, base});
+            if (format == "opml" && !c.opmlRefused) {
+                EXPECT_EQ(r.status, 0) << r.err;
+                EXPECT_EQ(r.err, "");
+                EXPECT_TRUE(Exists(file));
+                std::filesystem::remove(file);
+                continue;
+            }
+            EXPECT_EQ(r.status, 1);
+            EXPECT_NE(r.err.find("moriso-doc: heading 1, "), std::string::npos) << r.err;
+            EXPECT_NE(r.err.find("nothing written: --strict"), std::string::npos) << r.err;
+            EXPECT_FALSE(Exists(file));
+            // Without --strict the export is written, with the same report.
+            const Result loose = Run({"export", "--format", format, "-o", file, base});
+            EXPECT_EQ(loose.status, 0);
+            EXPECT_NE(loose.err.find("moriso-doc: heading 1, "), std::string::npos) << loose.err;
+            std::filesystem::remove(file);
+        }
+        EXPECT_EQ(Run({"export", "--format", "json", "--strict", base}).status, 0);
+    }
+}
+
+// The exit status of moriso-doc with `args` and its standard output on /dev/full,
+// or closed.
+int RunWithBrokenOutput(const std::vector<std::string>& args, bool closed) {
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (closed)
+        posix_spawn_file_actions_addclose(&actions, 1);
+    else
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/full", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    std::vector<std::string> all = {MORISO_CLI_PATH};
+    all.insert(all.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (auto& a : all)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, MORISO_CLI_PATH, &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0)
+        return -1;
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+TEST_F(CliTest, AStandardOutputThatCannotBeWrittenFailsEveryCommand) {
+    WriteSet(base, WorkedExample);
+    const std::string json = folder / "doc.json";
+    ASSERT_EQ(Run({"export", "--format", "json", "-o", json, base}).status, 0);
+    for (const bool closed : {false, true}) {
+        EXPECT_EQ(RunWithBrokenOutput({"check", base}, closed), 1) << closed;
+        EXPECT_EQ(RunWithBrokenOutput({"export", "--format", "json", base}, closed), 1) << closed;
+        EXPECT_EQ(
+            RunWithBrokenOutput(
+                {"import", "--format", "json", "--force", "-o", folder / "copy", json}, closed),
+            1)
+            << closed;
+    }
 }
 
 // A set for find: "見出し" with a sub-heading whose caption is not its first

@@ -245,7 +245,8 @@ TEST_F(DocumentFilesTest, AReadOnlyRangeFileLoadsWithoutAskingForWriteAccess) {
     EXPECT_TRUE(Load(base).empty());
     EXPECT_EQ(Snapshot(app), WorkedExample);
     EXPECT_EQ(fs.Count(FsCall::Op::CreateForWriting), 0);
-    EXPECT_EQ(fs.Count(FsCall::Op::OpenForReading, ".DAT"), 1);
+    // Once by the load, once more for the stamp Save checks the set against.
+    EXPECT_EQ(fs.Count(FsCall::Op::OpenForReading, ".DAT"), 2);
 }
 
 TEST_F(DocumentFilesTest, EverySaveFailureShowsItsMessageAndKeepsTheOldSet) {

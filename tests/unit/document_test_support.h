@@ -58,10 +58,15 @@ public:
     const std::string& Path() const { return path_; }
     std::string operator/(const std::string& name) const { return path_ + "/" + name; }
     // Names of the folder's entries, sorted.
+    // The folder's names, less the lock files that sets keep beside them (tests
+    // that look for one name it).
     std::vector<std::string> Entries() const {
         std::vector<std::string> names;
-        for (const auto& e : std::filesystem::directory_iterator(path_))
-            names.push_back(e.path().filename().string());
+        for (const auto& e : std::filesystem::directory_iterator(path_)) {
+            const std::string name = e.path().filename().string();
+            if (name.size() < 12 || name.compare(name.size() - 12, 12, ".moriso-lock") != 0)
+                names.push_back(name);
+        }
         std::sort(names.begin(), names.end());
         return names;
     }

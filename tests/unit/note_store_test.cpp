@@ -499,7 +499,7 @@ TEST(MainWindowLifetime, DestroyingTheWindowWithoutFormDestroyReleasesItsRanges)
         TMain other(TMainComponents{parts.note, parts.path, parts.openDialog, parts.saveDialog,
                                     parts.messages, parts.beep, parts.cursor, parts.failures,
                                     parts.help, parts.window, parts.outlinePanel, parts.aboutForm,
-                                    SystemFileSystem(), parts.findBar});
+                                    SystemFileSystem(), parts.settings, parts.findBar});
         other.FormCreate();
         other.mnAddNodeClick();
         other.mnAddNodeClick();

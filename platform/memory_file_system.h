@@ -1,6 +1,7 @@
 #pragma once
-// A read-only file system held in memory, so that the fuzz targets read a
-// document set exactly as LoadDocument does without touching the disk.
+// A read-only file system held in memory: a document set read exactly as
+// LoadDocument reads it, without touching the disk (a restored recovery file,
+// the fuzz targets).
 
 #include "platform/file_system.h"
 
@@ -10,7 +11,7 @@
 #include <string>
 #include <vector>
 
-namespace moriso::fuzz {
+namespace moriso {
 
 class MemoryFileSystem final : public IFileSystem {
 public:
@@ -56,6 +57,9 @@ public:
     int Chown(const std::string&, unsigned, unsigned) override { return -EROFS; }
     int SyncFolder(const std::string&) override { return 0; }
     int CheckWritable(const std::string&) override { return -EROFS; }
+    int CheckRename(const std::string&, const std::string&) override { return -EROFS; }
+    int OpenLockFile(const std::string&) override { return -EROFS; }
+    int TryLock(int, bool) override { return 0; }
     long long FileSize(int fd) override {
         return static_cast<long long>(open_.at(static_cast<std::size_t>(fd)).data->size());
     }
@@ -68,4 +72,4 @@ private:
     std::vector<Open> open_;
 };
 
-} // namespace moriso::fuzz
+} // namespace moriso
