@@ -143,12 +143,14 @@ std::string DecodeReferences(std::string_view raw) {
     std::string out;
     out.reserve(raw.size());
     for (std::size_t i = 0; i < raw.size(); ++i) {
-        const std::size_t semicolon = raw[i] == '&' ? raw.find(';', i) : std::string_view::npos;
-        if (semicolon == std::string_view::npos || semicolon - i > 12) {
+        const std::size_t found =
+            raw[i] == '&' ? raw.substr(i, 13).find(';') : std::string_view::npos;
+        if (found == std::string_view::npos) {
             out += raw[i];
             continue;
         }
-        const std::string_view name = raw.substr(i + 1, semicolon - i - 1);
+        const std::size_t semicolon = i + found;
+        const std::string_view name = raw.substr(i + 1, found - 1);
         bool known = false;
         for (const auto& [entity, c] : Named)
             if (name == entity) {
@@ -207,38 +209,72 @@ std::string FromUtf16(std::string_view text, bool bigEndian) {
     return out;
 }
 
-// The length of the HTML tag or comment that begins `text`, or 0: "<" or "</"
-// and a letter, up to the ">" that ends it outside quoted attribute values;
-// "<!--" up to "-->". "<" before anything else ("<金曜>", "a < b") is text.
-std::size_t TagLength(std::string_view text) {
-    if (text.substr(0, 4) == "<!--") {
-        const std::size_t end = text.find("-->", 4);
-        return end == std::string_view::npos ? 0 : end + 3;
-    }
-    std::size_t i = text.size() > 1 && text[1] == '/' ? 2 : 1;
-    if (i >= text.size() || !IsAsciiLetter(text[i]))
-        return 0;
-    while (i < text.size() && (IsAsciiLetter(text[i]) || IsAsciiDigit(text[i]) || text[i] == '-'))
-        ++i;
-    if (i < text.size() && text[i] != '>' && text[i] != '/' && text[i] != ' ' && text[i] != '\t' &&
-        text[i] != '\n')
-        return 0;
-    while (i < text.size() && text[i] != '>') {
-        if (text[i] == '"' || text[i] == '\'') {
-            const std::size_t close = text.find(text[i], i + 1);
-            if (close == std::string_view::npos)
-                return 0;
-            i = close;
+// The HTML tags and comments of one text, found in one pass however the text
+// is written: a search that found no end is not made again.
+class TagFinder {
+public:
+    explicit TagFinder(std::string_view text) : text_(text) {}
+
+    // The length of the tag or comment that begins at `at`, or 0: "<" or "</"
+    // and a letter, up to the ">" that ends it outside quoted attribute values;
+    // "<!--" up to "-->". "<" before anything else ("<金曜>", "a < b") is text.
+    // Calls come with `at` growing and never inside a tag found before.
+    std::size_t LengthAt(std::size_t at) {
+        const std::string_view text = text_.substr(at);
+        if (text.substr(0, 4) == "<!--") {
+            // No "-->" begins between the last search's start and what it
+            // found, so a later start up to there finds the same.
+            if (!searched_ || (commentEnd_ != std::string_view::npos && at + 4 > commentEnd_)) {
+                commentEnd_ = text_.find("-->", at + 4);
+                searched_ = true;
+            }
+            return commentEnd_ == std::string_view::npos ? 0 : commentEnd_ + 3 - at;
         }
-        ++i;
+        std::size_t i = text.size() > 1 && text[1] == '/' ? 2 : 1;
+        if (i >= text.size() || !IsAsciiLetter(text[i]))
+            return 0;
+        while (i < text.size() &&
+               (IsAsciiLetter(text[i]) || IsAsciiDigit(text[i]) || text[i] == '-'))
+            ++i;
+        if (i < text.size() && text[i] != '>' && text[i] != '/' && text[i] != ' ' &&
+            text[i] != '\t' && text[i] != '\n')
+            return 0;
+        // Each place is scanned at most once outside quotes and once inside each
+        // kind: a scan that reaches a place in a state an earlier scan had there
+        // goes on as that one did, to the end of the text without a ">".
+        if (seen_.empty())
+            seen_.resize(text_.size());
+        char quote = 0;
+        for (; i < text.size(); ++i) {
+            const unsigned char state = quote == 0 ? 1 : quote == '"' ? 2 : 4;
+            unsigned char& seen = seen_[at + i];
+            if ((seen & state) != 0)
+                return 0;
+            seen |= state;
+            const char c = text[i];
+            if (quote != 0) {
+                if (c == quote)
+                    quote = 0;
+            } else if (c == '"' || c == '\'') {
+                quote = c;
+            } else if (c == '>') {
+                return i + 1;
+            }
+        }
+        return 0;
     }
-    return i < text.size() ? i + 1 : 0;
-}
+
+private:
+    std::string_view text_;
+    bool searched_ = false;
+    std::size_t commentEnd_ = std::string_view::npos;
+    std::vector<unsigned char> seen_;
+};
 
 // The character reference that begins `text` ("&amp;", "&#38;", "&#x26;"): its
 // length, with its character in `character`; 0 for none.
 std::size_t ReferenceLength(std::string_view text, std::string& character) {
-    const std::size_t semicolon = text.find(';');
+    const std::size_t semicolon = text.substr(0, 13).find(';');
     if (semicolon == std::string_view::npos || semicolon < 2 || semicolon > 12)
         return 0;
     const std::string_view body = text.substr(1, semicolon - 1);
@@ -277,11 +313,12 @@ std::string HtmlText(std::string_view text, std::vector<std::string>* changes) {
         if (++count <= Named)
             listed += (count == 1 ? "" : ", ") + what;
     };
+    TagFinder tags(text);
     for (std::size_t i = 0; i < text.size();) {
         const std::string_view rest = text.substr(i);
         std::string character;
         if (rest[0] == '<') {
-            if (const std::size_t tag = TagLength(rest); tag > 0) {
+            if (const std::size_t tag = tags.LengthAt(i); tag > 0) {
                 const std::string_view written = rest.substr(0, tag);
                 change(written.size() > 40 ? std::string(written.substr(0, 37)) + "..."
                                            : std::string(written) + " dropped");

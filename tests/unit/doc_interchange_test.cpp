@@ -275,6 +275,11 @@ TEST(OtherOutliners, OpmlNotesAndHtmlTextAsTheToolsMeantThem) {
           "dropped, </a> dropped, &amp; as \"&\", &#x41; as \"A\"\n"}},
         {R"(<outline text="a &lt; b &amp;c &lt;金曜&gt; &amp;unknown;"/>)",
          {"a < b &c <金曜> &unknown; | [a < b &c <金曜> &unknown;]", ""}},
+        // Markup left open is text, and what closes after it is still found.
+        {R"(<outline text="&lt;a '&lt;b&gt;x &lt;!--y--&gt;&lt;!--z &amp;w"/>)",
+         {"<a 'x <!--z &w | [<a 'x <!--z &w]",
+          "heading 1, caption: \"text\" read as HTML, as the format allows: <b> dropped, "
+          "<!--y--> dropped\n"}},
         // A byte attribute that no longer matches its text (edited elsewhere) is left out.
         {R"(<outline text="≒" _morisoBytes="8790"/><outline text="x" _morisoBytes="8790"/>)",
          {"≒ | [≒]", "x | [x]",
