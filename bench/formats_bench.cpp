@@ -155,6 +155,15 @@ int main(int argc, char** argv) {
             body.append(size - body.size(), '\xFF');
             return body;
         }
+        if (format == "opml-html") {
+            // Markup in "text" that never closes: a reference without its ";", a
+            // comment without its "-->", a tag with its quote left open.
+            body = R"(<opml version="2.0"><body><outline text=")";
+            while (body.size() + 64 < size)
+                body += "&amp;&lt;!--&lt;a '";
+            body += R"("/></body></opml>)";
+            return body;
+        }
         const bool json = format == "json";
         body = json ? R"({"headings":[{"level":1,"caption":"a","note":[")"
                     : R"(<opml version="2.0"><body><outline text="a" _note=")";
@@ -163,13 +172,16 @@ int main(int argc, char** argv) {
         body += json ? R"("]}]})" : R"("/></body></opml>)";
         return body;
     };
-    for (const Format* each : Formats()) {
+    std::vector<std::pair<std::string, const Format*>> inputs;
+    for (const Format* each : Formats())
+        inputs.emplace_back(each->Name(), each);
+    inputs.emplace_back("opml-html", FormatNamed("opml"));
+    for (const auto& [name, each] : inputs) {
         const Format& format = *each;
-        const std::string name(format.Name());
         double ms[2] = {};
         const std::size_t sizes[2] = {std::size_t{64} << 20, std::size_t{256} << 20};
         for (int k = 0; k < 2; ++k) {
-            const std::string input = hostile(format.Name(), sizes[k]);
+            const std::string input = hostile(name, sizes[k]);
             ms[k] = TimeMs([&] {
                 std::vector<Notice> notices;
                 try {

@@ -48,8 +48,11 @@ class Importer {
 public:
     explicit Importer(std::vector<Notice>& notices) : notices_(notices) {}
 
-    // `text` as code page 932, every substitution noticed at (heading_, line).
+    // `text` as code page 932, every substitution noticed at (heading_, line),
+    // after what the reader changed.
     std::string Encode(const SourceText& text, int line) {
+        for (const std::string& change : text.changes)
+            Note(line, change);
         if (text.bytes)
             return text.text;
         return cp932::FromUtf8(text.text, [&](std::string_view replaced) {

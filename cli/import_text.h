@@ -21,10 +21,13 @@ public:
 };
 
 // A text as a format gives it: Unicode in UTF-8, or the document's own bytes
-// where the format carries them (JSON's hex fields).
+// where the format carries them (JSON's hex fields, OPML's _moriso attributes).
+// `changes` says what the reader itself changed on the way (markup it read as
+// the text it shows, say); ImportHeadings reports each at the text's place.
 struct SourceText {
     std::string text;
     bool bytes = false;
+    std::vector<std::string> changes = {};
 };
 
 struct SourceHeading {

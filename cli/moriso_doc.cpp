@@ -42,13 +42,30 @@ constexpr int ExitUsage = 2;
 // escapes included; a longer input is refused before it fills the memory.
 constexpr std::size_t MaxInputBytes = std::size_t{256} << 20;
 
-const char* const MainFooter =
-    R"(Reads and writes Moriso document sets: BASE.Trr (headings), BASE.Txt (note
-lines) and BASE.DAT (ranges). BASE is the base path or the name of any of the
-three files.
+// The formats a line each, with the extensions that name them.
+std::string FormatLines() {
+    std::string out;
+    for (const Format* format : Formats()) {
+        std::string line = "  " + std::string(format->Name());
+        line.resize(std::max<std::size_t>(12, line.size() + 2), ' ');
+        line += std::string(format->Title()) + " (";
+        for (std::size_t i = 0; i < format->Extensions().size(); ++i)
+            line += (i == 0 ? "" : ", ") + std::string(format->Extensions()[i]);
+        out += line + ")\n";
+    }
+    return out;
+}
 
+std::string MainFooter() {
+    return R"(Reads and writes Moriso document sets: BASE.Trr (headings), BASE.Txt (note
+lines) and BASE.DAT (ranges). BASE is the base path or the name of any of the
+three files. The formats of export and import (--format, and the extensions
+that name them without --format):
+)" + FormatLines() +
+           R"(
 Run "moriso-doc COMMAND --help" for a command's details.
 )";
+}
 
 // The formats' names joined as a sentence lists them: "a, b or c".
 std::string Listed(const std::vector<std::string>& items) {
@@ -599,7 +616,7 @@ int Run(int argc, char** argv, IFileSystem& fs) {
         formatChoice += (formatChoice.empty() ? "" : "|") + name;
     auto formatter = std::make_shared<HelpFormatter>();
     formatter->usage = {
-        {"moriso-doc", "moriso-doc COMMAND [OPTIONS] ARGUMENT"},
+        {"moriso-doc", "moriso-doc COMMAND [OPTIONS] ARGUMENT | --version | --help"},
         {"export",
          "moriso-doc export [--format " + formatChoice + "] [-o FILE] [--force] [--strict] BASE"},
         {"import",
@@ -609,8 +626,10 @@ int Run(int argc, char** argv, IFileSystem& fs) {
     };
     CLI::App app("", "moriso-doc");
     app.formatter(formatter);
-    app.footer(MainFooter);
+    app.footer(MainFooter());
     app.require_subcommand(1);
+    app.set_version_flag("--version", "moriso-doc " MORISO_VERSION,
+                         "print moriso-doc's version and exit");
     const auto nonEmpty = CLI::Validator(
         [](std::string& value) { return value.empty() ? std::string("must not be empty") : ""; },
         "", "NONEMPTY");
@@ -680,6 +699,9 @@ int Run(int argc, char** argv, IFileSystem& fs) {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp& e) {
         return app.exit(e);
+    } catch (const CLI::CallForVersion& e) {
+        std::cout << e.what() << "\n";
+        return ExitOk;
     } catch (const CLI::ParseError& e) {
         return usageError(e.what());
     }

@@ -131,8 +131,11 @@ done
 # moriso-doc's page describes every command that its --help lists.
 commands=$("$usr/bin/moriso-doc" --help | sed -n '/^[A-Za-z]*ommands:/,/^$/p' | awk 'NR > 1 && NF { print $1 }')
 [ -n "$commands" ] || fail "moriso-doc --help lists no commands"
+# The section is taken whole first: grep -q stops reading at its first match,
+# which would fail a pipe from sed under pipefail once the section is long.
+section=$(sed -n '/^COMMANDS/,/^[A-Z]/p' "$scratch/moriso-doc.page")
 for command in $commands; do
-  sed -n '/^COMMANDS/,/^[A-Z]/p' "$scratch/moriso-doc.page" | grep -qw -- "$command" ||
+  grep -qw -- "$command" <<<"$section" ||
     fail "the moriso-doc man page does not describe its command $command"
 done
 

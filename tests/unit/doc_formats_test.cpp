@@ -81,13 +81,52 @@ std::string RandomLine(std::mt19937& rng, const std::vector<std::string>& pool, 
     return line;
 }
 
+// Lines that read as Markdown structure or as HTML, and references, whole.
+const std::vector<std::string>& SpecialLines() {
+    static const std::vector<std::string> lines = [] {
+        std::vector<std::string> out;
+        for (const char* utf8 :
+             {"<b>太字</b>", "a &amp; b", "&#35; 見出し", "# 見出し", "===", "---", "```",
+              "~~~ x", "<!-- 注", "<pre>", "    コード", "- 項目", "1. 一", "> 引用", "\\# x",
+              "a \\", " #", "&#32;x", "x&#32;", "&amp;#35; y", "[a](http://b)", "**強調**"})
+            out.push_back(cp932::FromUtf8(utf8));
+        return out;
+    }();
+    return lines;
+}
+
+// Codes that code page 932 writes two ways, in the form Unicode does not give
+// back (NEC's row 13 and its selection of IBM's extensions), and control
+// characters.
+const std::vector<std::string>& TwoFormCodes() {
+    static const std::vector<std::string> codes = {
+        "\x87\x90", "\x87\x91", "\x87\x9A", "\xED\x5C", "\xED\x40", "\xEE\xEF",
+        "\xEE\xF9", "\x01",     "\x1F",     "\x7F"};
+    return codes;
+}
+
 // Headings as the window makes them: the caption is the note's first line, or
-// one space for an empty note. No note is one empty line alone (Markdown gives
-// that back as an empty note). With `anyBytes`, text also holds byte pairs that
-// are no characters, and some captions are not their note's first line, as in
-// sets edited by hand: only JSON carries those.
+// one space for an empty note; some lines are whole Markdown structures. No
+// note is one empty line alone (Markdown gives that back as an empty note).
+// With `anyBytes`, also what only JSON and OPML carry: byte pairs that are no
+// characters, codes with two forms and control characters, captions that are
+// not their note's first line (as in sets edited by hand), empty notes under
+// captions, notes that repeat their caption ([A, A, b]) or end in an empty line
+// after it ([A, ""]), and a blank caption as a note's one line.
 DocOutline RandomDocument(std::mt19937& rng, bool anyBytes) {
     static const std::vector<std::string> pool = CharacterPool();
+    const auto one = [&](int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng) == 0; };
+    const auto pick = [&](const std::vector<std::string>& from) {
+        return from[std::uniform_int_distribution<std::size_t>(0, from.size() - 1)(rng)];
+    };
+    const auto line = [&] {
+        if (one(6))
+            return pick(SpecialLines());
+        std::string text = RandomLine(rng, pool, anyBytes);
+        if (anyBytes && one(4) && text.size() < 250)
+            text = one(2) ? pick(TwoFormCodes()) + text : text + pick(TwoFormCodes());
+        return text;
+    };
     DocOutline doc;
     const int headings = std::uniform_int_distribution<int>(1, 60)(rng);
     int level = 1;
@@ -97,13 +136,34 @@ DocOutline RandomDocument(std::mt19937& rng, bool anyBytes) {
         DocHeading h{level, " ", {}};
         const int lines = std::uniform_int_distribution<int>(0, 5)(rng);
         for (int j = 0; j < lines; ++j)
-            h.note.push_back(RandomLine(rng, pool, anyBytes));
+            h.note.push_back(line());
         if (h.note.size() == 1 && h.note[0].empty())
             h.note.clear();
         if (!h.note.empty())
             h.caption = h.note[0];
-        if (anyBytes && std::uniform_int_distribution<int>(0, 4)(rng) == 0)
-            h.caption = RandomLine(rng, pool, anyBytes);
+        if (anyBytes) {
+            switch (std::uniform_int_distribution<int>(0, 9)(rng)) {
+            case 0:
+                h.caption = line();
+                break;
+            case 1:
+                h.note.clear();
+                h.caption = line();
+                break;
+            case 2:
+                h.note = {h.caption, h.caption, line()};
+                break;
+            case 3:
+                h.note = {h.caption, ""};
+                break;
+            case 4:
+                h.caption = " ";
+                h.note = {" "};
+                break;
+            default:
+                break;
+            }
+        }
         doc.headings.push_back(h);
     }
     return doc;
@@ -124,6 +184,26 @@ const Format& Markdown() {
     return *FormatNamed("markdown");
 }
 
+// The first heading where `back` differs from `doc`, both ways readable.
+std::string FirstDifference(const DocOutline& doc, const DocOutline& back) {
+    const auto show = [](const DocHeading& h) {
+        std::string out = std::to_string(h.level) + " [" + cp932::ToUtf8(h.caption) + "] " +
+                          Hex(h.caption) + " {";
+        for (const std::string& line : h.note)
+            out += "[" + cp932::ToUtf8(line) + "] " + Hex(line) + ", ";
+        return out + "}";
+    };
+    for (std::size_t i = 0; i < std::max(doc.headings.size(), back.headings.size()); ++i) {
+        if (i >= doc.headings.size() || i >= back.headings.size())
+            return "heading counts " + std::to_string(doc.headings.size()) + " and " +
+                   std::to_string(back.headings.size());
+        if (!(doc.headings[i] == back.headings[i]))
+            return "heading " + std::to_string(i + 1) + ":\n  " + show(doc.headings[i]) +
+                   "\n  " + show(back.headings[i]);
+    }
+    return "none";
+}
+
 class FormatRoundTrip : public ::testing::TestWithParam<const Format*> {};
 
 TEST_P(FormatRoundTrip, RandomJapaneseDocumentsComeBackAsTheSameFiles) {
@@ -132,15 +212,18 @@ TEST_P(FormatRoundTrip, RandomJapaneseDocumentsComeBackAsTheSameFiles) {
     const std::string copy = folder / "写";
     for (unsigned seed = 1; seed <= 60; ++seed) {
         std::mt19937 rng(seed);
-        WriteDocumentSet(SystemFileSystem(), RandomDocument(rng, GetParam() == &Json()), original);
+        WriteDocumentSet(SystemFileSystem(), RandomDocument(rng, GetParam() != &Markdown()),
+                         original);
         const DocOutline read = ReadDocumentSet(SystemFileSystem(), original);
 
         std::vector<Notice> notices;
         const std::string text = GetParam()->Write(read, notices);
         EXPECT_TRUE(notices.empty()) << seed << "\n" << Describe(notices);
-        WriteDocumentSet(SystemFileSystem(), ImportHeadings(GetParam()->Read(text), notices), copy);
+        const DocOutline back = ImportHeadings(GetParam()->Read(text), notices);
         EXPECT_TRUE(notices.empty()) << seed << "\n" << Describe(notices);
-        ASSERT_EQ(ReadSet(copy), ReadSet(original)) << seed << "\n" << text;
+        WriteDocumentSet(SystemFileSystem(), back, copy);
+        ASSERT_EQ(ReadSet(copy), ReadSet(original))
+            << seed << "\n" << FirstDifference(read, back) << "\n" << text;
     }
 }
 
@@ -171,32 +254,86 @@ TEST(JsonRoundTrip, AnyBytesAndCaptionsThatAreNotTheFirstLineComeBack) {
     EXPECT_EQ(ReadSet(copy), ReadSet(original));
 }
 
-TEST(MarkdownWriter, DeepLevelsAndMarkupReadAsText) {
-    DocOutline doc;
-    doc.headings = {
-        {1,
-         "# 1. *a*",
-         {"# 1. *a*", "1. not a list", "===", " lead", "trail\t", "<b>", "\vv", "f\f"}}};
-    // A caption of an old set may hold a lone LF; it stays inside the heading.
-    doc.headings.push_back({1, "a\nb", {"a\nb"}});
-    for (int level = 2; level <= 9; ++level)
-        doc.headings.push_back({level, "L" + std::to_string(level), {"L" + std::to_string(level)}});
-    std::vector<Notice> notices;
-    const std::string md = Markdown().Write(doc, notices);
-    EXPECT_EQ(
-        md.substr(0, md.find("\n\n# a")),
-        "# \\# 1. \\*a\\*\n\n1\\. not a list\n\\===\n&#32;lead\ntrail&#9;\n\\<b>\n&#11;v\nf&#12;");
-    EXPECT_NE(md.find("\n\n# a&#10;b\n\n## L2\n"), std::string::npos) << md;
-    EXPECT_NE(md.find("###### L6\n\n<!-- level 7 -->\n###### L7\n"), std::string::npos) << md;
-    const std::vector<SourceHeading> back = Markdown().Read(md);
-    ASSERT_EQ(back.size(), doc.headings.size());
-    for (std::size_t i = 0; i < back.size(); ++i) {
-        EXPECT_EQ(back[i].level, doc.headings[i].level);
-        EXPECT_EQ(back[i].caption.text, doc.headings[i].caption);
+TEST(MarkdownWriter, EscapesOnlyWhatWouldChangeTheOutline) {
+    // Each note (after its caption line "h") and the body written for it.
+    const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
+        // Markdown source stays as it is.
+        {{"*a* [b](c) `d`", "- e", "1. f", "> g", "    code", " lead", "trail\t", "<b>"},
+         "*a* [b](c) `d`\n- e\n1. f\n> g\n    code\n lead\ntrail\t\n<b>\n"},
+        {{"\\# kept", "a\\", "", "===", "", "---"}, "\\# kept\na\\\n\n===\n\n---\n"},
+        // Lines that would be headings or underlines.
+        {{"# a", "  ## b", "text", "===", "more", "-"},
+         "&#35; a\n  &#35;# b\ntext\n&#61;==\nmore\n&#45;\n"},
+        // Headings inside quotes and lists are no headings of the outline.
+        {{"> # q", "- # l"}, "> # q\n- # l\n"},
+        // A fence or HTML block left open would swallow the next heading; closed
+        // ones stay.
+        {{"```", "# in code"}, "&#96;``\n&#35; in code\n"},
+        {{"```", "# in code", "```"}, "```\n# in code\n```\n"},
+        {{"<!-- open", "# x"}, "&#60;!-- open\n&#35; x\n"},
+        {{"<pre>", "a", "</pre>"}, "<pre>\na\n</pre>\n"},
+        // One inside the other, each left open.
+        {{"```", "~~~", "<!--", "<?", "# x"}, "&#96;``\n&#126;~~\n&#60;!--\n&#60;?\n&#35; x\n"},
+        // What already looks like an escape gets one backslash more.
+        {{"&#35; a", "\\&#61;=", "```", "&#35; in code", "```"},
+         "\\&#35; a\n\\\\&#61;=\n```\n&#35; in code\n```\n"},
+    };
+    for (const auto& [lines, body] : cases) {
+        DocOutline doc;
+        doc.headings.push_back({1, "h", {"h"}});
+        for (const std::string& line : lines)
+            doc.headings[0].note.push_back(line);
+        doc.headings.push_back({2, "next", {"next"}});
+        std::vector<Notice> notices;
+        const std::string md = Markdown().Write(doc, notices);
+        EXPECT_EQ(md, "# h\n\n" + body + "\n## next\n\n") << lines.front();
+        EXPECT_TRUE(notices.empty()) << Describe(notices);
+        const std::vector<SourceHeading> back = Markdown().Read(md);
+        ASSERT_EQ(back.size(), 2u) << md;
         std::vector<std::string> note;
-        for (const SourceText& line : back[i].note)
+        for (const SourceText& line : back[0].note)
             note.push_back(line.text);
-        EXPECT_EQ(note, doc.headings[i].note);
+        EXPECT_EQ(note, doc.headings[0].note) << md;
+    }
+
+    // A note that opens block after block inside the one before, each left open,
+    // past what the writer escapes: written, and reported as not reading back.
+    {
+        DocOutline doc;
+        doc.headings = {{1, "h", {"h"}}, {1, "next", {"next"}}};
+        for (int i = 0; i < 200; ++i)
+            doc.headings[0].note.push_back("<!-- " + std::to_string(i));
+        std::vector<Notice> notices;
+        Markdown().Write(doc, notices);
+        EXPECT_EQ(Describe(notices),
+                  "heading 1, line 2: the note's Markdown does not read back line for line\n");
+    }
+
+    // Captions: blanks at the ends, a line break and closing "#"s; what looks like
+    // those escapes gets "amp;" more. Markup stays.
+    for (const auto& [caption, written] : std::vector<std::pair<std::string, std::string>>{
+             {"**T** [l](u)", "**T** [l](u)"},
+             {" a\t", "&#32;a&#9;"},
+             {"a\nb", "a&#10;b"},
+             {"C# #", "C# &#35;"},
+             {"##", "&#35;#"},
+             {"x\\ ", "x\\&#32;"},
+             {"&#32;a &#35;", "&amp;#32;a &amp;#35;"},
+             {"&amp;#10;", "&amp;amp;#10;"},
+             {"a &amp; b", "a &amp; b"},
+         }) {
+        DocOutline doc;
+        doc.headings = {{1, caption, {caption}}};
+        for (int level = 2; level <= 8; ++level)
+            doc.headings.push_back({level, "L", {"L"}});
+        std::vector<Notice> notices;
+        const std::string md = Markdown().Write(doc, notices);
+        EXPECT_EQ(md.substr(0, md.find('\n')), "# " + written);
+        EXPECT_NE(md.find("###### L\n\n<!-- level 7 -->\n###### L\n"), std::string::npos) << md;
+        const std::vector<SourceHeading> back = Markdown().Read(md);
+        ASSERT_EQ(back.size(), doc.headings.size());
+        EXPECT_EQ(back[0].caption.text, caption);
+        EXPECT_EQ(back.back().level, 8);
     }
 }
 
@@ -400,11 +537,12 @@ TEST(OtherOutliners, MarkdownWithSetextHeadingsListsCodeAndQuotes) {
             {1, "Moriso に移す前のメモ。", {"Moriso に移す前のメモ。"}},
             {1,
              "日記",
-             {"日記", "今日は晴れ。", "散歩 に行った。", "", "買うもの:", "", "- 牛乳", "- パン"}},
+             {"日記", "今日は晴れ。", "*散歩* に行った。", "", "買うもの:", "", "- 牛乳",
+              "- パン"}},
             {2, "技術メモ", {"技術メモ", "```sh", "# これは見出しではない", "make", "```"}},
             {3,
              "参考",
-             {"参考", "CommonMark (https://commonmark.org) を見る。", "", "> 引用の中の",
+             {"参考", "[CommonMark](https://commonmark.org) を見る。", "", "> 引用の中の",
               "> # 見出しも見出しではない"}},
         }));
 }

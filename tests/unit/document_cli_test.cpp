@@ -3,6 +3,7 @@
 
 #include "document_test_support.h"
 
+#include "cli/formats.h"
 #include "cli/import_text.h"
 #include "files/file_names.h"
 #include "platform/cp932.h"
@@ -759,50 +760,136 @@ TEST_F(CliTest, ImportRefusesBadInputAndWritesNothing) {
 }
 
 TEST_F(CliTest, ExportReportsBytesThatAreNoCharactersAndStrictWritesNothing) {
+    // Markdown has no place for them: U+FFFD, reported, and --strict writes nothing.
     WriteSet(base, {"A\r\n", "A\r\n\x85\x40\xFD\r\n", Records({{0, 2}})});
-    const std::string file = folder / "out.opml";
-    Result r = Run({"export", "--format", "opml", "--strict", "-o", file, base});
+    const std::string file = folder / "out.md";
+    Result r = Run({"export", "--format", "markdown", "--strict", "-o", file, base});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, "moriso-doc: heading 1, line 2: 2 bytes that are no characters of code page "
                      "932 became U+FFFD\n"
-                     "moriso-doc: nothing written: --strict, and opml cannot hold the document "
+                     "moriso-doc: nothing written: --strict, and markdown cannot hold the document "
                      "exactly\n");
     EXPECT_FALSE(Exists(file));
     r = Run({"export", "--format", "markdown", base});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, "# A\n\n\xEF\xBF\xBD@\xEF\xBF\xBD\n\n");
     EXPECT_NE(r.err.find("heading 1, line 2: 2 bytes"), std::string::npos) << r.err;
-    // A control character has no place in XML 1.0.
-    WriteSet(base, {"A\r\n", "A\r\nx\x01\r\n", Records({{0, 2}})});
-    r = Run({"export", "--format", "opml", base});
-    EXPECT_EQ(r.status, 0);
-    EXPECT_NE(r.out.find("_note=\"A&#10;x&#01;\""), std::string::npos) << r.out;
-    EXPECT_EQ(r.err, "moriso-doc: heading 1, line 2: 1 control character written as XML 1.0 "
-                     "does not allow; other programs may refuse the file\n");
+    // OPML shows them as U+FFFD, as it does control characters (which XML 1.0
+    // cannot hold), and keeps their bytes in its own attribute: nothing to report.
+    for (const auto& [note, written] : std::vector<std::pair<std::string, std::string>>{
+             {"\x85\x40\xFD", "_note=\"\xEF\xBF\xBD@\xEF\xBF\xBD\" _morisoLineBytes=\"1:8540fd\""},
+             {"x\x01", "_note=\"x\xEF\xBF\xBD\" _morisoLineBytes=\"1:7801\""}}) {
+        WriteSet(base, {"A\r\n", "A\r\n" + note + "\r\n", Records({{0, 2}})});
+        r = Run({"export", "--format", "opml", "--strict", "--force", "-o", folder / "out.opml",
+                 base});
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.err, "");
+        EXPECT_NE(ReadBytes(folder / "out.opml").find(written), std::string::npos)
+            << ReadBytes(folder / "out.opml");
+        r = Run({"import", "--strict", "--force", "-o", folder / "back", folder / "out.opml"});
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(ReadSet(folder / "back"), ReadSet(base));
+    }
     // JSON carries the bytes in its hex fields: nothing to report.
     r = Run({"export", "--format", "json", "--strict", base});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, "");
 }
 
-TEST_F(CliTest, StrictExportRefusesWhatDoesNotReadBackAsTheDocument) {
-    // A NUL byte in a caption, and a heading whose empty note would read back as
-    // a note of its caption: neither OPML nor Markdown gives these back as they are.
-    const std::vector<SetBytes> sets = {
-        {std::string("a\0b\r\n", 5), "", Records({{0, 0}})},
-        {"lead\r\n", "", Records({{0, 0}})},
+TEST_F(CliTest, TheCommandLineAsATable) {
+    WriteSet(base, WorkedExample);
+    WriteBytes(folder / "in.md", "# A\n\na1\n");
+    WriteBytes(folder / "in.txt", "# A\n");
+    struct Call {
+        std::vector<std::string> args;
+        int status;
+        std::string out; // the start of standard output
+        std::string err; // a part of standard error
     };
-    for (const SetBytes& set : sets) {
-        WriteSet(base, set);
+    const std::vector<Call> calls = {
+        {{"--version"}, 0, "moriso-doc 2.0\n", ""},
+        {{"--help"}, 0, "usage: moriso-doc COMMAND [OPTIONS] ARGUMENT | --version | --help", ""},
+        {{"export", "--version"}, 2, "", "usage: moriso-doc export"},
+        {{"export", "-o", folder / "out.MD", base}, 0, "", ""},
+        {{"export", "-o", folder / "out.opml", base}, 0, "", ""},
+        {{"export", "-o", folder / "out", base}, 2, "",
+         "--format is needed: the name " + folder / "out" +
+             " ends in none of .json, .opml, .md or .markdown"},
+        {{"export", "-o", folder / "out.txt", base}, 2, "", "ends in none of"},
+        {{"export", "--format", "md", base}, 2, "", "--format: md not in {json,opml,markdown}"},
+        {{"import", "-o", folder / "from-md", folder / "in.md"}, 0,
+         folder / "from-md" + ": 1 heading, 2 note lines\n", ""},
+        {{"import", folder / "in.txt"}, 2, "", "ends in none of"},
+        {{"import", "--format", "markdown", "-o", folder / "from-txt", folder / "in.txt"}, 0,
+         folder / "from-txt" + ": 1 heading, 1 note line\n", ""},
+        {{"import", "-"}, 2, "", "reading standard input needs -o BASE"},
+        {{"import", "-o", folder / "x", "-"}, 2, "", "--format is needed for standard input"},
+        {{"check"}, 2, "", "usage: moriso-doc check"},
+    };
+    for (const Call& call : calls) {
+        std::string line;
+        for (const std::string& arg : call.args)
+            line += " " + arg;
+        SCOPED_TRACE(line);
+        const Result r = Run(call.args);
+        EXPECT_EQ(r.status, call.status);
+        EXPECT_EQ(r.out.substr(0, call.out.size()), call.out);
+        if (call.out.empty() && call.status == 0) {
+            EXPECT_EQ(r.out, "");
+        }
+        if (call.err.empty()) {
+            EXPECT_EQ(r.err, "");
+        } else {
+            EXPECT_NE(r.err.find(call.err), std::string::npos) << r.err;
+        }
+    }
+    // The help's formats come from the format table, each with its extensions.
+    const std::string help = Run({"--help"}).out;
+    for (const doc::Format* format : doc::Formats()) {
+        std::string extensions;
+        for (const std::string_view e : format->Extensions())
+            extensions += (extensions.empty() ? "" : ", ") + std::string(e);
+        EXPECT_NE(help.find(std::string(format->Name())), std::string::npos) << help;
+        EXPECT_NE(help.find(std::string(format->Title()) + " (" + extensions + ")"),
+                  std::string::npos)
+            << help;
+    }
+    EXPECT_EQ(ReadBytes(folder / "out.MD"), Run({"export", "--format", "markdown", base}).out);
+}
+
+TEST_F(CliTest, StrictExportRefusesWhatDoesNotReadBackAsTheDocument) {
+    // A NUL byte in a caption, which an import makes "?", and a heading whose
+    // empty note Markdown would read back as a note of its caption. OPML says
+    // the empty note with its own attribute, so that export reads back whole.
+    struct Case {
+        SetBytes set;
+        bool opmlRefused;
+    };
+    const std::vector<Case> cases = {
+        {{std::string("a\0b\r\n", 5), "", Records({{0, 0}})}, true},
+        {{"lead\r\n", "", Records({{0, 0}})}, false},
+    };
+    for (const Case& c : cases) {
+        WriteSet(base, c.set);
         for (const std::string format : {"opml", "markdown"}) {
+            SCOPED_TRACE(format + " " + c.set.outline);
             const std::string file = folder / ("out." + format);
             const Result r = Run({"export", "--format", format, "--strict", "-o", file, base});
-            EXPECT_EQ(r.status, 1) << format << " " << set.outline;
+            if (format == "opml" && !c.opmlRefused) {
+                EXPECT_EQ(r.status, 0) << r.err;
+                EXPECT_EQ(r.err, "");
+                EXPECT_TRUE(Exists(file));
+                std::filesystem::remove(file);
+                continue;
+            }
+            EXPECT_EQ(r.status, 1);
             EXPECT_NE(r.err.find("moriso-doc: heading 1, "), std::string::npos) << r.err;
             EXPECT_NE(r.err.find("nothing written: --strict"), std::string::npos) << r.err;
-            EXPECT_FALSE(Exists(file)) << format;
+            EXPECT_FALSE(Exists(file));
             // Without --strict the export is written, with the same report.
-            EXPECT_EQ(Run({"export", "--format", format, "-o", file, base}).status, 0);
+            const Result loose = Run({"export", "--format", format, "-o", file, base});
+            EXPECT_EQ(loose.status, 0);
+            EXPECT_NE(loose.err.find("moriso-doc: heading 1, "), std::string::npos) << loose.err;
             std::filesystem::remove(file);
         }
         EXPECT_EQ(Run({"export", "--format", "json", "--strict", base}).status, 0);
