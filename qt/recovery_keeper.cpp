@@ -106,14 +106,16 @@ void RecoveryKeeper::Write(const RecoveryState& state) {
     }
 }
 
-bool RecoveryKeeper::WriteNow() {
+void RecoveryKeeper::CancelPending() {
     debounce_.stop();
     maxWait_.stop();
-    {
-        std::lock_guard lock(mutex_);
-        pending_.reset();
-        ++generation_;
-    }
+    std::lock_guard lock(mutex_);
+    pending_.reset();
+    ++generation_;
+}
+
+bool RecoveryKeeper::WriteNow() {
+    CancelPending();
     std::lock_guard write(writing_);
     if (!store_.Claimed())
         return false;
@@ -131,13 +133,7 @@ bool RecoveryKeeper::WriteNow() {
 }
 
 void RecoveryKeeper::Discard() {
-    debounce_.stop();
-    maxWait_.stop();
-    {
-        std::lock_guard lock(mutex_);
-        pending_.reset();
-        ++generation_;
-    }
+    CancelPending();
     std::lock_guard write(writing_);
     store_.Remove();
 }

@@ -57,6 +57,9 @@ public:
     std::function<void(int error)> onFailure;
 
 private:
+    // Stops the timers and drops the state waiting for the worker, so that no
+    // write already asked for lands after this.
+    void CancelPending();
     void Flush();
     void Work();
     void Write(const RecoveryState& state);

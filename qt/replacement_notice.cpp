@@ -1,6 +1,6 @@
 #include "qt/replacement_notice.h"
 
-#include "qt/accessibility.h"
+#include "qt/notice_style.h"
 
 #include <QEvent>
 #include <QMouseEvent>
@@ -25,21 +25,9 @@ template <class Each> void ForEachCharacter(const QString& text, Each each) {
 ReplacementNotice::ReplacementNotice(QPlainTextEdit* edit)
     : QLabel(edit), viewport_(*edit->viewport()) {
     setObjectName(QStringLiteral("replacementNotice"));
-    setFocusPolicy(Qt::NoFocus);
-    setWordWrap(true);
-    setMargin(3);
-    setAutoFillBackground(true);
     setCursor(Qt::PointingHandCursor);
     setToolTip(QString::fromUtf8("クリックすると閉じます"));
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, QColor(255, 255, 225));
-    pal.setColor(QPalette::WindowText, Qt::black);
-    setPalette(pal);
-    setFrameStyle(QFrame::Box | QFrame::Plain);
-    // Announced by a screen reader as it appears.
-    InstallAccessibleFactory();
-    SetAccessibleRole(*this, QAccessible::Notification);
-    hide();
+    StyleAsNotice(*this);
     // The text area is laid out inside the editor after the editor's own resize,
     // so the notice follows the text area's resize.
     viewport_.installEventFilter(this);

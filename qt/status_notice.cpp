@@ -1,6 +1,6 @@
 #include "qt/status_notice.h"
 
-#include "qt/accessibility.h"
+#include "qt/notice_style.h"
 
 #include <QAccessible>
 #include <QEvent>
@@ -11,19 +11,8 @@ namespace moriso {
 StatusNotice::StatusNotice(QPlainTextEdit* edit, int showMs)
     : QLabel(edit), viewport_(*edit->viewport()), showMs_(showMs) {
     setObjectName(QStringLiteral("statusNotice"));
-    setFocusPolicy(Qt::NoFocus);
     setAttribute(Qt::WA_TransparentForMouseEvents);
-    setWordWrap(true);
-    setMargin(3);
-    setAutoFillBackground(true);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, QColor(255, 255, 225));
-    pal.setColor(QPalette::WindowText, Qt::black);
-    setPalette(pal);
-    setFrameStyle(QFrame::Box | QFrame::Plain);
-    InstallAccessibleFactory();
-    SetAccessibleRole(*this, QAccessible::Notification);
-    hide();
+    StyleAsNotice(*this);
     timer_.setSingleShot(true);
     connect(&timer_, &QTimer::timeout, this, [this] { Dismiss(); });
     viewport_.installEventFilter(this);
