@@ -348,7 +348,10 @@ std::string ReplaceFile(IFileSystem& fs, const std::string& path, const std::str
         ::unlink(temporary.c_str());
         return "cannot write " + path + ": " + ErrorText(error);
     }
-    fs.SyncFolder(folder);
+    // The rename is on the disk only once the folder is: a flush that fails is a
+    // failed export, as it is a failed save.
+    if (const int synced = fs.SyncFolder(folder); synced != 0)
+        return "cannot write " + path + ": " + ErrorText(-synced);
     return {};
 }
 

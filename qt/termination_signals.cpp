@@ -37,6 +37,11 @@ TerminationSignals::TerminationSignals(std::function<void(int)> onSignal)
                 onSignal_(number);
     });
     for (int i = 0; i < 3; ++i) {
+        // A signal the program was started to ignore (nohup, a shell's trap)
+        // stays ignored.
+        ::sigaction(Handled[i], nullptr, &before[i]);
+        if (before[i].sa_handler == SIG_IGN)
+            continue;
         struct sigaction action {};
         action.sa_handler = OnSignal;
         sigemptyset(&action.sa_mask);
