@@ -17,16 +17,24 @@ constexpr int MaxParentLevel = 255;
 // A caption is cut to this many bytes.
 constexpr std::size_t MaxCaptionBytes = 255;
 
-std::size_t PositionInParent(const TOutlineNode* node,
-                             const std::vector<std::unique_ptr<TOutlineNode>>&) {
-    return node->Position();
-}
-
 bool IsInSubtree(const TOutlineNode* node, const TOutlineNode* top) {
     for (const TOutlineNode* p = node; p; p = p->Parent())
         if (p == top)
             return true;
     return false;
+}
+
+// A heading's priority in its parent's tree: higher ones stand nearer its
+// top. Mixed from the address, which is as good as random for the balance and
+// costs no memory.
+std::uint64_t Priority(const TOutlineNode* node) {
+    auto x = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(node));
+    x ^= x >> 33;
+    x *= 0xff51afd7ed558ccdULL;
+    x ^= x >> 33;
+    x *= 0xc4ceb9fe1a85ec53ULL;
+    x ^= x >> 33;
+    return x;
 }
 
 std::uint64_t NextTextStamp() {
@@ -49,15 +57,7 @@ TOutline& TOutlineNode::Owner() const {
 }
 
 TOutlineNode::~TOutlineNode() {
-    // Iterative, so that an outline thousands of levels deep cannot exhaust the stack.
-    std::vector<std::unique_ptr<TOutlineNode>> pending = std::move(children_);
-    while (!pending.empty()) {
-        std::unique_ptr<TOutlineNode> node = std::move(pending.back());
-        pending.pop_back();
-        for (auto& child : node->children_)
-            pending.push_back(std::move(child));
-        node->children_.clear();
-    }
+    TOutline::DeleteTree(kids_);
 }
 
 void TOutlineNode::SetText(std::string_view text) {
@@ -85,15 +85,25 @@ TOutlineNode* TOutlineNode::Parent() const {
     return (parent_ && parent_->parent_) ? parent_ : nullptr;
 }
 
+TOutlineNode& TOutlineNode::Child(int i) const {
+    TOutlineNode* child = i >= 0 ? TOutline::ChildAt(this, static_cast<std::size_t>(i)) : nullptr;
+    assert(child && "a sub-heading number below ChildCount()");
+    return *child;
+}
+
 bool TOutlineNode::IsLastChild() const {
-    return !parent_ || parent_->children_.back().get() == this;
+    if (!parent_)
+        return true;
+    if (right_)
+        return false;
+    for (const TOutlineNode* t = this; t->up_; t = t->up_)
+        if (t->up_->right_ != t)
+            return false;
+    return true;
 }
 
 TOutlineNode* TOutlineNode::PreviousSibling() const {
-    if (!parent_)
-        return nullptr;
-    const std::size_t at = Position();
-    return at == 0 ? nullptr : parent_->children_[at - 1].get();
+    return parent_ ? TOutline::PrevSibling(this) : nullptr;
 }
 
 bool TOutlineNode::IsVisible() const {
@@ -110,34 +120,19 @@ std::int32_t TOutlineNode::Index() const {
 std::size_t TOutlineNode::Position() const {
     if (!parent_)
         return 0;
-    const auto& siblings = parent_->children_;
-    // Near the hint first: an insert or a removal before the heading shifts it by one.
-    const std::size_t size = siblings.size();
-    for (std::size_t d = 0; d < 3; ++d) {
-        for (const std::size_t at : {position_ + d, position_ - d}) {
-            if (at < size && siblings[at].get() == this) {
-                position_ = at;
-                return at;
-            }
-        }
-    }
-    for (std::size_t i = 0; i < size; ++i) {
-        siblings[i]->position_ = i;
-        if (siblings[i].get() == this)
-            return i;
-    }
-    assert(false && "a heading is among its parent's children");
-    return 0;
+    auto at = static_cast<std::size_t>(TOutline::Count(left_));
+    for (const TOutlineNode* t = this; t->up_; t = t->up_)
+        if (t->up_->right_ == t)
+            at += static_cast<std::size_t>(t->up_->count_ - t->count_);
+    return at;
 }
 
 void TOutlineNode::ChangeLevelBy(int delta) {
     if (delta != 1 || !parent_)
         throw EOutlineError(msg::InvalidLevel);
-    auto& siblings = parent_->children_;
-    const std::size_t pos = PositionInParent(this, siblings);
-    if (pos == 0)
+    TOutlineNode* newParent = TOutline::PrevSibling(this);
+    if (!newParent)
         throw EOutlineError(msg::InvalidLevel);
-    TOutlineNode* newParent = siblings[pos - 1].get();
     if (newParent->Level() >= MaxParentLevel + 1) {
         if (TOutline& outline = Owner(); outline.failures_)
             outline.failures_->ShowFailure(msg::OutlineTooDeep);
@@ -158,19 +153,12 @@ void TOutlineNode::ChangeLevelBy(int delta) {
     const int shownRows = static_cast<int>(shown.size());
     // In pre-order the subtree keeps its place: it followed the new parent's
     // subtree and now ends it. Only its rows go, when the new parent is collapsed.
+    outline.Unlink(this);
     if (!newParent->expanded_) {
-        if (row >= 0 && !outline.rowsDirty_) {
-            auto first = outline.rows_.begin() + row;
-            outline.rows_.erase(first, first + static_cast<std::ptrdiff_t>(shown.size()));
-            outline.rowValidFrom_ = std::min(outline.rowValidFrom_, static_cast<std::size_t>(row));
-        }
         expanded_ = false;
         shown.clear();
     }
-    std::unique_ptr<TOutlineNode> self = std::move(siblings[pos]);
-    siblings.erase(siblings.begin() + static_cast<std::ptrdiff_t>(pos));
-    parent_ = newParent;
-    newParent->children_.push_back(std::move(self));
+    outline.LinkBefore(newParent, nullptr, this);
     for (const TOutlineNode* moved : shown)
         outline.RowGrew(moved->Level(), moved->text_.size());
     if (outline.selected_)
@@ -189,16 +177,14 @@ void TOutlineNode::Expand() {
     TOutline& outline = Owner();
     const int row = outline.RowOf(this);
     expanded_ = true;
+    outline.Forget();
+    shownRows_ += TOutline::ShownRows(kids_);
+    TOutline::AddAbove(this, 0, 0, TOutline::ShownRows(kids_));
     if (row >= 0) {
         std::vector<TOutlineNode*> below;
         TOutline::ShownBelow(this, below);
         for (const TOutlineNode* coming : below)
             outline.RowGrew(coming->Level(), coming->text_.size());
-        if (!outline.rowsDirty_) {
-            outline.rows_.insert(outline.rows_.begin() + row + 1, below.begin(), below.end());
-            outline.rowValidFrom_ =
-                std::min(outline.rowValidFrom_, static_cast<std::size_t>(row) + 1);
-        }
         outline.Tell({OutlineChange::Kind::Expanded, this, row, static_cast<int>(below.size())});
     }
     outline.Changed();
@@ -215,19 +201,266 @@ void TOutlineNode::Collapse() {
         TOutline::ShownBelow(this, below);
         rowsGone = static_cast<int>(below.size());
         outline.RowsLeaving(below);
-        if (!outline.rowsDirty_) {
-            auto first = outline.rows_.begin() + row + 1;
-            outline.rows_.erase(first, first + static_cast<std::ptrdiff_t>(below.size()));
-            outline.rowValidFrom_ =
-                std::min(outline.rowValidFrom_, static_cast<std::size_t>(row) + 1);
-        }
     }
     expanded_ = false;
+    outline.Forget();
+    shownRows_ -= TOutline::ShownRows(kids_);
+    TOutline::AddAbove(this, 0, 0, -TOutline::ShownRows(kids_));
     if (outline.selected_ && outline.selected_ != this && IsInSubtree(outline.selected_, this))
         outline.selected_ = TOutline::Visible(outline.selected_);
     if (row >= 0)
         outline.Tell({OutlineChange::Kind::Collapsed, this, row, rowsGone});
     outline.Changed();
+}
+
+// ---- The sibling trees ----
+
+void TOutline::Tally(TOutlineNode* node) {
+    node->count_ = Count(node->left_) + 1 + Count(node->right_);
+    node->headings_ = Headings(node->left_) + OwnHeadings(node) + Headings(node->right_);
+    node->shownRows_ = ShownRows(node->left_) + OwnRows(node) + ShownRows(node->right_);
+}
+
+void TOutline::AddAbove(TOutlineNode* node, std::int32_t count, std::int32_t headings,
+                        std::int32_t rows) {
+    for (;;) {
+        if (node->up_) {
+            node = node->up_;
+        } else {
+            // Up to the parent: the sibling count stays in the tree below it, and
+            // rows count only where the parent shows what is below it.
+            node = node->parent_;
+            if (!node)
+                return;
+            count = 0;
+            if (!node->expanded_)
+                rows = 0;
+        }
+        if (count == 0 && headings == 0 && rows == 0)
+            return;
+        node->count_ += count;
+        node->headings_ += headings;
+        node->shownRows_ += rows;
+    }
+}
+
+void TOutline::RotateUp(TOutlineNode* node) {
+    TOutlineNode* above = node->up_;
+    TOutlineNode* top = above->up_;
+    if (above->left_ == node) {
+        above->left_ = node->right_;
+        if (node->right_)
+            node->right_->up_ = above;
+        node->right_ = above;
+    } else {
+        above->right_ = node->left_;
+        if (node->left_)
+            node->left_->up_ = above;
+        node->left_ = above;
+    }
+    above->up_ = node;
+    node->up_ = top;
+    if (!top)
+        node->parent_->kids_ = node;
+    else if (top->left_ == above)
+        top->left_ = node;
+    else
+        top->right_ = node;
+    Tally(above);
+    Tally(node);
+}
+
+TOutlineNode* TOutline::Leftmost(TOutlineNode* node) {
+    while (node && node->left_)
+        node = node->left_;
+    return node;
+}
+
+TOutlineNode* TOutline::Rightmost(TOutlineNode* node) {
+    while (node && node->right_)
+        node = node->right_;
+    return node;
+}
+
+TOutlineNode* TOutline::ChildAt(const TOutlineNode* parent, std::size_t position) {
+    TOutlineNode* node = parent->kids_;
+    while (node) {
+        const auto left = static_cast<std::size_t>(Count(node->left_));
+        if (position < left) {
+            node = node->left_;
+        } else if (position == left) {
+            return node;
+        } else {
+            position -= left + 1;
+            node = node->right_;
+        }
+    }
+    return nullptr;
+}
+
+void TOutline::LinkBefore(TOutlineNode* parent, TOutlineNode* before, TOutlineNode* node) {
+    Forget();
+    node->parent_ = parent;
+    node->left_ = nullptr;
+    node->right_ = nullptr;
+    node->up_ = nullptr;
+    Tally(node);
+    if (!parent->kids_) {
+        parent->kids_ = node;
+    } else {
+        // A new leaf just before `before` (after the last sibling), then up to
+        // where its priority belongs.
+        if (before && !before->left_) {
+            before->left_ = node;
+            node->up_ = before;
+        } else {
+            TOutlineNode* above = Rightmost(before ? before->left_ : parent->kids_);
+            above->right_ = node;
+            node->up_ = above;
+        }
+        while (node->up_ && Priority(node) > Priority(node->up_))
+            RotateUp(node);
+    }
+    AddAbove(node, 1, OwnHeadings(node), OwnRows(node));
+}
+
+void TOutline::Link(TOutlineNode* parent, std::size_t position, TOutlineNode* node) {
+    LinkBefore(parent, ChildAt(parent, position), node);
+}
+
+void TOutline::Unlink(TOutlineNode* node) {
+    Forget();
+    // Down to where it has at most one child, then that child takes its place.
+    while (node->left_ && node->right_)
+        RotateUp(Priority(node->left_) > Priority(node->right_) ? node->left_ : node->right_);
+    AddAbove(node, -1, -OwnHeadings(node), -OwnRows(node));
+    TOutlineNode* child = node->left_ ? node->left_ : node->right_;
+    TOutlineNode* above = node->up_;
+    TOutlineNode* parent = node->parent_;
+    if (child)
+        child->up_ = above;
+    if (!above)
+        parent->kids_ = child;
+    else if (above->left_ == node)
+        above->left_ = child;
+    else
+        above->right_ = child;
+    node->left_ = nullptr;
+    node->right_ = nullptr;
+    node->up_ = nullptr;
+    Tally(node);
+}
+
+TOutlineNode* TOutline::NextSibling(const TOutlineNode* node) {
+    if (node->right_)
+        return Leftmost(node->right_);
+    while (node->up_ && node->up_->right_ == node)
+        node = node->up_;
+    return node->up_;
+}
+
+TOutlineNode* TOutline::PrevSibling(const TOutlineNode* node) {
+    if (node->left_)
+        return Rightmost(node->left_);
+    while (node->up_ && node->up_->left_ == node)
+        node = node->up_;
+    return node->up_;
+}
+
+TOutlineNode* TOutline::FirstChild(const TOutlineNode* node) {
+    return Leftmost(node->kids_);
+}
+
+TOutlineNode* TOutline::NextItem(const TOutlineNode* node) {
+    if (node->kids_)
+        return Leftmost(node->kids_);
+    for (; node->parent_; node = node->parent_)
+        if (TOutlineNode* next = NextSibling(node))
+            return next;
+    return nullptr;
+}
+
+TOutlineNode* TOutline::MakeTree(TOutlineNode* parent,
+                                 std::vector<std::unique_ptr<TOutlineNode>>& nodes) {
+    // The tree's right edge, top first: each new node goes at its end, above
+    // the nodes there with lower priorities, which become its left subtree and
+    // are complete.
+    std::vector<TOutlineNode*> edge;
+    edge.reserve(nodes.size());
+    for (std::unique_ptr<TOutlineNode>& owned : nodes) {
+        TOutlineNode* node = owned.release();
+        node->parent_ = parent;
+        node->right_ = nullptr;
+        node->left_ = nullptr;
+        node->up_ = nullptr;
+        while (!edge.empty() && Priority(edge.back()) < Priority(node)) {
+            node->left_ = edge.back();
+            edge.pop_back();
+            Tally(node->left_);
+        }
+        if (node->left_)
+            node->left_->up_ = node;
+        if (!edge.empty()) {
+            edge.back()->right_ = node;
+            node->up_ = edge.back();
+        }
+        edge.push_back(node);
+    }
+    nodes.clear();
+    for (auto it = edge.rbegin(); it != edge.rend(); ++it)
+        Tally(*it);
+    parent->kids_ = edge.empty() ? nullptr : edge.front();
+    return parent->kids_;
+}
+
+void TOutline::StartBuilding(Building& building, TOutlineNode* top) {
+    building.open.assign(1, top);
+    building.pending.clear();
+    building.pending.emplace_back();
+}
+
+TOutlineNode* TOutline::BuildHeading(Building& building, std::size_t depth,
+                                     std::unique_ptr<TOutlineNode> node) {
+    assert(depth >= 1 && depth <= building.open.size());
+    // The runs of siblings deeper than the new heading have ended.
+    while (building.pending.size() > depth + 1) {
+        const std::size_t deepest = building.pending.size() - 1;
+        MakeTree(building.open[deepest - 1], building.pending.back());
+        building.pending.pop_back();
+    }
+    if (building.pending.size() == depth)
+        building.pending.emplace_back();
+    TOutlineNode* made = node.get();
+    made->parent_ = building.open[depth - 1];
+    building.pending[depth].push_back(std::move(node));
+    building.open.resize(depth);
+    building.open.push_back(made);
+    return made;
+}
+
+void TOutline::FinishBuilding(Building& building) {
+    while (building.pending.size() > 1) {
+        const std::size_t deepest = building.pending.size() - 1;
+        MakeTree(building.open[deepest - 1], building.pending.back());
+        building.pending.pop_back();
+    }
+    Tally(building.open.front());
+}
+
+void TOutline::DeleteTree(TOutlineNode* top) {
+    // Iterative, so that an outline thousands of levels deep cannot exhaust the stack.
+    std::vector<TOutlineNode*> pending;
+    if (top)
+        pending.push_back(top);
+    while (!pending.empty()) {
+        TOutlineNode* node = pending.back();
+        pending.pop_back();
+        for (TOutlineNode* next : {node->kids_, node->left_, node->right_})
+            if (next)
+                pending.push_back(next);
+        node->kids_ = nullptr;
+        delete node;
+    }
 }
 
 // ---- TOutline ----
@@ -236,16 +469,10 @@ TOutline::TOutline(IFailureDisplay* failures)
     : failures_(failures), root_(new TOutlineNode(nullptr, std::string())) {
     root_->owner_ = this;
     root_->expanded_ = true;
+    Tally(root_.get());
 }
 
 TOutline::~TOutline() = default;
-
-void TOutline::StructureChanged() {
-    extentValid_ = false;
-    indexDirty_ = true;
-    rowsDirty_ = true;
-    Changed();
-}
 
 void TOutline::Changed() {
     if (OnChanged)
@@ -257,100 +484,67 @@ void TOutline::Tell(const OutlineChange& change) {
         OnRowsChanged(change);
 }
 
-void TOutline::EnsureIndex() const {
-    if (!indexDirty_)
-        return;
-    index_.clear();
-    index_.push_back(root_.get());
-    // Pre-order without recursion: a stack of children still to visit, pushed in reverse.
-    std::vector<TOutlineNode*> stack;
-    for (auto it = root_->children_.rbegin(); it != root_->children_.rend(); ++it)
-        stack.push_back(it->get());
-    while (!stack.empty()) {
-        TOutlineNode* node = stack.back();
-        stack.pop_back();
-        node->index_ = static_cast<std::int32_t>(index_.size());
-        index_.push_back(node);
-        for (auto it = node->children_.rbegin(); it != node->children_.rend(); ++it)
-            stack.push_back(it->get());
-    }
-    indexDirty_ = false;
-    indexValidFrom_ = index_.size();
-}
-
-void TOutline::EnsureRows() const {
-    if (!rowsDirty_)
-        return;
-    rows_.clear();
-    ShownBelow(root_.get(), rows_);
-    for (std::size_t i = 0; i < rows_.size(); ++i)
-        rows_[i]->row_ = static_cast<std::int32_t>(i);
-    rowsDirty_ = false;
-    rowValidFrom_ = rows_.size();
-}
-
 void TOutline::ShownBelow(const TOutlineNode* node, std::vector<TOutlineNode*>& out) {
-    std::vector<TOutlineNode*> stack;
-    for (auto it = node->children_.rbegin(); it != node->children_.rend(); ++it)
-        stack.push_back(it->get());
-    while (!stack.empty()) {
-        TOutlineNode* shown = stack.back();
-        stack.pop_back();
+    TOutlineNode* shown = FirstChild(node);
+    while (shown) {
         out.push_back(shown);
-        if (shown->expanded_)
-            for (auto it = shown->children_.rbegin(); it != shown->children_.rend(); ++it)
-                stack.push_back(it->get());
-    }
-}
-
-std::size_t TOutline::SubtreeSize(const TOutlineNode* node) {
-    std::size_t size = 0;
-    std::vector<const TOutlineNode*> stack{node};
-    while (!stack.empty()) {
-        const TOutlineNode* n = stack.back();
-        stack.pop_back();
-        ++size;
-        for (const auto& child : n->children_)
-            stack.push_back(child.get());
-    }
-    return size;
-}
-
-namespace {
-
-// Where `node` stands in `list`: its hint when the hint is right, otherwise found
-// by renumbering from `validFrom`, where the wrong hints begin.
-template <typename Hint>
-std::int32_t Locate(const TOutlineNode* node, std::vector<TOutlineNode*>& list,
-                    std::size_t& validFrom, std::int32_t hint, Hint setHint) {
-    if (hint >= 0 && static_cast<std::size_t>(hint) < list.size() &&
-        list[static_cast<std::size_t>(hint)] == node)
-        return hint;
-    for (std::size_t i = validFrom; i < list.size(); ++i) {
-        setHint(list[i], static_cast<std::int32_t>(i));
-        if (list[i] == node) {
-            validFrom = i + 1;
-            return static_cast<std::int32_t>(i);
+        if (shown->expanded_ && shown->kids_) {
+            shown = Leftmost(shown->kids_);
+            continue;
+        }
+        const TOutlineNode* done = shown;
+        shown = nullptr;
+        for (; done != node; done = done->parent_) {
+            if (TOutlineNode* next = NextSibling(done)) {
+                shown = next;
+                break;
+            }
         }
     }
-    validFrom = list.size();
-    return -1;
 }
 
-} // namespace
-
 std::int32_t TOutline::NumberOf(const TOutlineNode* node) const {
-    EnsureIndex();
-    return Locate(node, index_, indexValidFrom_, node->index_,
-                  [](TOutlineNode* n, std::int32_t i) { n->index_ = i; });
+    if (node == foundItem_)
+        return foundNumber_;
+    // Each heading up the way adds itself and the subtrees of the siblings before it.
+    std::int32_t number = 0;
+    const TOutlineNode* heading = node;
+    for (; heading->parent_; heading = heading->parent_) {
+        number += 1 + Headings(heading->left_);
+        for (const TOutlineNode* t = heading; t->up_; t = t->up_)
+            if (t->up_->right_ == t)
+                number += t->up_->headings_ - t->headings_;
+    }
+    if (heading != root_.get())
+        return -1;
+    if (number > 0) {
+        foundItem_ = const_cast<TOutlineNode*>(node);
+        foundNumber_ = number;
+    }
+    return number;
 }
 
 int TOutline::RowOf(const TOutlineNode* node) const {
+    if (node == foundRow_)
+        return foundRowNumber_;
     if (!node->IsVisible())
         return -1;
-    EnsureRows();
-    return Locate(node, rows_, rowValidFrom_, node->row_,
-                  [](TOutlineNode* n, std::int32_t i) { n->row_ = i; });
+    // As NumberOf, over rows: every heading up the way is expanded.
+    int row = -1;
+    const TOutlineNode* heading = node;
+    for (; heading->parent_; heading = heading->parent_) {
+        row += 1 + ShownRows(heading->left_);
+        for (const TOutlineNode* t = heading; t->up_; t = t->up_)
+            if (t->up_->right_ == t)
+                row += t->up_->shownRows_ - t->shownRows_;
+    }
+    if (heading != root_.get())
+        return -1;
+    if (row >= 0) {
+        foundRow_ = const_cast<TOutlineNode*>(node);
+        foundRowNumber_ = row;
+    }
+    return row;
 }
 
 TOutlineNode* TOutline::Visible(TOutlineNode* node) {
@@ -363,17 +557,76 @@ TOutlineNode* TOutline::Visible(TOutlineNode* node) {
 }
 
 std::int32_t TOutline::ItemCount() const {
-    EnsureIndex();
-    return static_cast<std::int32_t>(index_.size()) - 1;
+    return Headings(root_->kids_);
 }
 
 TOutlineNode& TOutline::Items(std::int32_t index) {
     if (index == 0)
         throw EOutlineError(msg::OutlineIndexInvalid);
-    EnsureIndex();
-    if (index < 0 || index >= static_cast<std::int32_t>(index_.size()))
+    if (index < 0 || index > ItemCount())
         throw EOutlineError(msg::OutlineIndexNotFound);
-    return *index_[static_cast<std::size_t>(index)];
+    if (foundItem_ && (index == foundNumber_ || index == foundNumber_ + 1)) {
+        if (index != foundNumber_) {
+            foundItem_ = NextItem(foundItem_);
+            foundNumber_ = index;
+        }
+        return *foundItem_;
+    }
+    // Down by the counts: `index` counts from 1 over the part of the tree at `node`.
+    const std::int32_t number = index;
+    TOutlineNode* node = root_->kids_;
+    for (;;) {
+        const std::int32_t left = Headings(node->left_);
+        if (index <= left) {
+            node = node->left_;
+            continue;
+        }
+        index -= left;
+        if (index == 1) {
+            foundItem_ = node;
+            foundNumber_ = number;
+            return *node;
+        }
+        const std::int32_t own = OwnHeadings(node);
+        if (index <= own) {
+            index -= 1;
+            node = node->kids_;
+        } else {
+            index -= own;
+            node = node->right_;
+        }
+    }
+}
+
+TOutlineNode* TOutline::RowNode(int row) const {
+    if (row < 0 || row >= ShownRows(root_->kids_))
+        return nullptr;
+    if (foundRow_ && row == foundRowNumber_)
+        return foundRow_;
+    // As Items, over rows, from 0.
+    const int number = row;
+    TOutlineNode* node = root_->kids_;
+    for (;;) {
+        const std::int32_t left = ShownRows(node->left_);
+        if (row < left) {
+            node = node->left_;
+            continue;
+        }
+        row -= left;
+        if (row == 0) {
+            foundRow_ = node;
+            foundRowNumber_ = number;
+            return node;
+        }
+        const std::int32_t below = OwnRows(node) - 1;
+        if (row <= below) {
+            row -= 1;
+            node = node->kids_;
+        } else {
+            row -= below + 1;
+            node = node->right_;
+        }
+    }
 }
 
 std::int32_t TOutline::SelectedItem() {
@@ -424,26 +677,9 @@ int TOutline::SelectedRow() {
 
 std::int32_t TOutline::Add(std::int32_t index, std::string_view caption) {
     TOutlineNode* parent = index == 0 ? root_.get() : Items(index).parent_;
-    const bool topLevelAppend = parent == root_.get();
-    // Appending a last top-level heading extends both indexes instead of
-    // invalidating them, so building an outline heading by heading stays linear.
-    const bool keepIndex = topLevelAppend && !indexDirty_;
-    const bool keepRows = topLevelAppend && !rowsDirty_;
     auto node = std::unique_ptr<TOutlineNode>(new TOutlineNode(parent, sjis::Cut(caption)));
-    TOutlineNode* added = node.get();
-    parent->children_.push_back(std::move(node));
-    if (keepIndex) {
-        added->index_ = static_cast<std::int32_t>(index_.size());
-        index_.push_back(added);
-    } else {
-        indexDirty_ = true;
-    }
-    if (keepRows) {
-        added->row_ = static_cast<std::int32_t>(rows_.size());
-        rows_.push_back(added);
-    } else {
-        rowsDirty_ = true;
-    }
+    TOutlineNode* added = node.release();
+    LinkBefore(parent, nullptr, added);
     if (!selected_)
         selected_ = added;
     if (added->IsVisible()) {
@@ -458,19 +694,9 @@ std::int32_t TOutline::Insert(std::int32_t index, std::string_view caption) {
     TOutlineNode& below = Items(index);
     const int rowBefore = SelectedRow();
     const int rowBelow = RowOf(&below);
-    TOutlineNode* parent = below.parent_;
-    const std::size_t pos = PositionInParent(&below, parent->children_);
-    auto node = std::unique_ptr<TOutlineNode>(new TOutlineNode(parent, sjis::Cut(caption)));
-    TOutlineNode* inserted = node.get();
-    parent->children_.insert(parent->children_.begin() + static_cast<std::ptrdiff_t>(pos),
-                             std::move(node));
-    // The new heading takes the place of the one it stands above, in both lists.
-    index_.insert(index_.begin() + index, inserted);
-    indexValidFrom_ = std::min(indexValidFrom_, static_cast<std::size_t>(index));
-    if (rowBelow >= 0 && !rowsDirty_) {
-        rows_.insert(rows_.begin() + rowBelow, inserted);
-        rowValidFrom_ = std::min(rowValidFrom_, static_cast<std::size_t>(rowBelow));
-    }
+    auto node = std::unique_ptr<TOutlineNode>(new TOutlineNode(nullptr, sjis::Cut(caption)));
+    TOutlineNode* inserted = node.release();
+    LinkBefore(below.parent_, &below, inserted);
     if (rowBelow >= 0) {
         RowGrew(inserted->Level(), inserted->text_.size());
         Tell({OutlineChange::Kind::RowsInserted, inserted, rowBelow, 1});
@@ -484,13 +710,11 @@ void TOutline::Delete(std::int32_t index) {
     TOutlineNode& node = Items(index);
     const int rowBefore = SelectedRow();
     TOutlineNode* parent = node.parent_;
-    auto& siblings = parent->children_;
-    const std::size_t pos = PositionInParent(&node, siblings);
     if (selected_ && IsInSubtree(selected_, &node)) {
-        if (pos + 1 < siblings.size())
-            selected_ = siblings[pos + 1].get();
-        else if (pos > 0)
-            selected_ = siblings[pos - 1].get();
+        if (TOutlineNode* next = NextSibling(&node))
+            selected_ = next;
+        else if (TOutlineNode* previous = PrevSibling(&node))
+            selected_ = previous;
         else if (parent != root_.get())
             selected_ = parent;
         else
@@ -503,16 +727,6 @@ void TOutline::Delete(std::int32_t index) {
 
 std::unique_ptr<TOutlineNode> TOutline::Detach(TOutlineNode& node) {
     TOutlineNode* parent = node.parent_;
-    auto& siblings = parent->children_;
-    const std::size_t pos = PositionInParent(&node, siblings);
-    // The subtree is one run in pre-order, and its shown headings one run of rows.
-    if (!indexDirty_) {
-        const std::int32_t index = NumberOf(&node);
-        const std::size_t size = SubtreeSize(&node);
-        index_.erase(index_.begin() + index,
-                     index_.begin() + index + static_cast<std::ptrdiff_t>(size));
-        indexValidFrom_ = std::min(indexValidFrom_, static_cast<std::size_t>(index));
-    }
     const int row = RowOf(&node);
     int rowsGone = 0;
     if (row >= 0) {
@@ -521,16 +735,12 @@ std::unique_ptr<TOutlineNode> TOutline::Detach(TOutlineNode& node) {
             ShownBelow(&node, shown);
         rowsGone = static_cast<int>(shown.size());
         RowsLeaving(shown);
-        if (!rowsDirty_) {
-            auto first = rows_.begin() + row;
-            rows_.erase(first, first + static_cast<std::ptrdiff_t>(shown.size()));
-            rowValidFrom_ = std::min(rowValidFrom_, static_cast<std::size_t>(row));
-        }
     }
-    std::unique_ptr<TOutlineNode> taken = std::move(siblings[pos]);
-    siblings.erase(siblings.begin() + static_cast<std::ptrdiff_t>(pos));
+    Unlink(&node);
+    std::unique_ptr<TOutlineNode> taken(&node);
     taken->parent_ = nullptr;
-    if (parent != root_.get() && siblings.empty())
+    // No sub-headings, no rows below: the counts stay as they are.
+    if (parent != root_.get() && !parent->kids_)
         parent->expanded_ = false;
     if (row >= 0)
         Tell({OutlineChange::Kind::RowsRemoved, parent == root_.get() ? nullptr : parent, row,
@@ -538,58 +748,17 @@ std::unique_ptr<TOutlineNode> TOutline::Detach(TOutlineNode& node) {
     return taken;
 }
 
-TOutlineNode* TOutline::FollowingAt(TOutlineNode* parent, std::size_t position) const {
-    if (position < parent->children_.size())
-        return parent->children_[position].get();
-    for (TOutlineNode* n = parent; n->parent_; n = n->parent_) {
-        const auto& siblings = n->parent_->children_;
-        const std::size_t at = n->Position();
-        if (at + 1 < siblings.size())
-            return siblings[at + 1].get();
-    }
-    return nullptr;
-}
-
 TOutlineNode* TOutline::Attach(TOutlineNode* parent, std::size_t position,
                                std::unique_ptr<TOutlineNode> node) {
-    TOutlineNode* following = FollowingAt(parent, position);
-    TOutlineNode* top = node.get();
-    if (!indexDirty_) {
-        const std::size_t at =
-            following ? static_cast<std::size_t>(NumberOf(following)) : index_.size();
-        std::vector<TOutlineNode*> order;
-        std::vector<TOutlineNode*> stack{top};
-        while (!stack.empty()) {
-            TOutlineNode* n = stack.back();
-            stack.pop_back();
-            order.push_back(n);
-            for (auto it = n->children_.rbegin(); it != n->children_.rend(); ++it)
-                stack.push_back(it->get());
-        }
-        index_.insert(index_.begin() + static_cast<std::ptrdiff_t>(at), order.begin(),
-                      order.end());
-        indexValidFrom_ = std::min(indexValidFrom_, at);
-    }
-    top->parent_ = parent;
-    parent->children_.insert(parent->children_.begin() + static_cast<std::ptrdiff_t>(position),
-                             std::move(node));
-    top->position_ = position;
+    TOutlineNode* top = node.release();
+    Link(parent, position, top);
     if (top->IsVisible()) {
         std::vector<TOutlineNode*> shown{top};
         if (top->expanded_)
             ShownBelow(top, shown);
-        int told = -1; // the view finds the row itself when the rows are rebuilt
-        if (!rowsDirty_) {
-            const std::size_t row =
-                following ? static_cast<std::size_t>(RowOf(following)) : rows_.size();
-            rows_.insert(rows_.begin() + static_cast<std::ptrdiff_t>(row), shown.begin(),
-                         shown.end());
-            rowValidFrom_ = std::min(rowValidFrom_, row);
-            told = static_cast<int>(row);
-        }
         for (const TOutlineNode* coming : shown)
             RowGrew(coming->Level(), coming->text_.size());
-        Tell({OutlineChange::Kind::RowsInserted, top, told, static_cast<int>(shown.size())});
+        Tell({OutlineChange::Kind::RowsInserted, top, RowOf(top), static_cast<int>(shown.size())});
     }
     return top;
 }
@@ -601,30 +770,27 @@ TOutlineNode* TOutline::ParentOrRoot(std::int32_t index) {
 std::int32_t TOutline::InsertSubtree(std::int32_t parentIndex, std::size_t position,
                                      std::vector<NewHeading>& headings) {
     TOutlineNode* parent = ParentOrRoot(parentIndex);
-    if (position > parent->children_.size() || headings.empty() || headings.front().depth != 0)
+    if (position > static_cast<std::size_t>(parent->ChildCount()) || headings.empty() ||
+        headings.front().depth != 0)
         throw EOutlineError(msg::OutlineIndexNotFound);
     std::unique_ptr<TOutlineNode> top;
-    std::vector<TOutlineNode*> open; // open[d]: the last heading made at depth d
+    Building building;
     for (NewHeading& heading : headings) {
         const auto depth = static_cast<std::size_t>(heading.depth);
-        if (heading.depth < 0 || depth > open.size() || (depth == 0 && top))
+        if (heading.depth < 0 || (depth == 0 && top) || (top && depth > building.open.size()))
             throw EOutlineError(msg::OutlineIndexNotFound);
         auto node = std::unique_ptr<TOutlineNode>(
             new TOutlineNode(nullptr, sjis::Cut(heading.caption)));
         node->expanded_ = heading.expanded;
         node->data_ = std::move(heading.data);
-        TOutlineNode* made = node.get();
         if (depth == 0) {
             top = std::move(node);
+            StartBuilding(building, top.get());
         } else {
-            TOutlineNode* above = open[depth - 1];
-            made->parent_ = above;
-            made->position_ = above->children_.size();
-            above->children_.push_back(std::move(node));
+            BuildHeading(building, depth, std::move(node));
         }
-        open.resize(depth);
-        open.push_back(made);
     }
+    FinishBuilding(building);
     TOutlineNode* attached = Attach(parent, position, std::move(top));
     if (!selected_)
         selected_ = attached;
@@ -642,7 +808,7 @@ std::int32_t TOutline::MoveSubtree(std::int32_t index, std::int32_t parentIndex,
     TOutlineNode* parent = nullptr;
     try {
         parent = ParentOrRoot(parentIndex);
-        if (position > parent->children_.size())
+        if (position > static_cast<std::size_t>(parent->ChildCount()))
             throw EOutlineError(msg::OutlineIndexNotFound);
     } catch (...) {
         oldParent->expanded_ = oldParentExpanded;
@@ -665,7 +831,7 @@ void TOutline::SetExpanded(std::int32_t index, bool expanded) {
 }
 
 std::int32_t TOutline::SubtreeCount(std::int32_t index) {
-    return static_cast<std::int32_t>(SubtreeSize(&Items(index)));
+    return OwnHeadings(&Items(index));
 }
 
 OutlinePlace TOutline::PlaceOf(std::int32_t index) {
@@ -698,7 +864,7 @@ std::optional<OutlinePlace> TOutline::DropPlace(std::int32_t index, std::int32_t
         break;
     case DropZone::Into:
         parent = &over;
-        position = over.children_.size();
+        position = static_cast<std::size_t>(over.ChildCount());
         break;
     }
     const bool top = parent == root_.get();
@@ -713,13 +879,6 @@ std::optional<OutlinePlace> TOutline::DropPlace(std::int32_t index, std::int32_t
     return OutlinePlace{parentNumber, position};
 }
 
-void TOutline::DestroyTree(std::vector<std::unique_ptr<TOutlineNode>>& nodes) {
-    std::vector<std::unique_ptr<TOutlineNode>> doomed = std::move(nodes);
-    nodes.clear();
-    // Each node's destructor takes its own subtree apart iteratively.
-    doomed.clear();
-}
-
 void TOutline::Clear() {
     Empty();
     Tell({OutlineChange::Kind::Reset});
@@ -727,52 +886,34 @@ void TOutline::Clear() {
 }
 
 void TOutline::Empty() {
+    Forget();
     selected_ = nullptr;
     extentValid_ = false;
-    DestroyTree(root_->children_);
-    index_.assign(1, root_.get());
-    rows_.clear();
-    indexDirty_ = false;
-    rowsDirty_ = false;
-    indexValidFrom_ = 1;
-    rowValidFrom_ = 0;
+    TOutlineNode* doomed = root_->kids_;
+    root_->kids_ = nullptr;
+    Tally(root_.get());
+    DeleteTree(doomed);
 }
 
 void TOutline::TakeHeadings(TOutline& other) {
     if (&other == this)
         return;
     Empty();
-    // The roots change places with their headings, and the pre-order index and
-    // the rows go with them, still right: nothing visits the headings.
+    // The roots change places with their headings, and the counts go with
+    // them, still right: nothing visits the headings.
     std::swap(root_, other.root_);
+    other.Forget();
     root_->owner_ = this;
     other.root_->owner_ = &other;
-    std::swap(index_, other.index_);
-    std::swap(rows_, other.rows_);
-    std::swap(indexDirty_, other.indexDirty_);
-    std::swap(rowsDirty_, other.rowsDirty_);
-    std::swap(indexValidFrom_, other.indexValidFrom_);
-    std::swap(rowValidFrom_, other.rowValidFrom_);
     other.selected_ = nullptr;
     std::swap(widestAtLevel_, other.widestAtLevel_);
     std::swap(rowsOfLength_, other.rowsOfLength_);
     std::swap(extentValid_, other.extentValid_);
-    selected_ = root_->children_.empty() ? nullptr : root_->children_.front().get();
+    selected_ = FirstChild(root_.get());
     other.Tell({OutlineChange::Kind::Reset});
     other.Changed();
     Tell({OutlineChange::Kind::Reset});
     Changed();
-}
-
-TOutlineNode* TOutline::AppendChildNode(TOutlineNode* parent, std::string caption) {
-    if (!parent)
-        parent = root_.get();
-    parent->children_.push_back(
-        std::unique_ptr<TOutlineNode>(new TOutlineNode(parent, std::move(caption))));
-    indexDirty_ = true;
-    rowsDirty_ = true;
-    extentValid_ = false;
-    return parent->children_.back().get();
 }
 
 void TOutline::Enter() {
@@ -781,8 +922,7 @@ void TOutline::Enter() {
 }
 
 int TOutline::RowCount() {
-    EnsureRows();
-    return static_cast<int>(rows_.size());
+    return ShownRows(root_->kids_);
 }
 
 void TOutline::RowGrew(int level, std::size_t bytes) {
@@ -828,12 +968,13 @@ void TOutline::RowsLeaving(const std::vector<TOutlineNode*>& rows) {
 }
 
 int TOutline::WidestRow(int levelStep, int byteStep) {
-    EnsureRows();
     if (!extentValid_) {
         widestAtLevel_.assign(1, -1);
         rowsOfLength_.assign(1, {});
         extentValid_ = true;
-        for (const TOutlineNode* row : rows_)
+        std::vector<TOutlineNode*> rows;
+        ShownBelow(root_.get(), rows);
+        for (const TOutlineNode* row : rows)
             RowGrew(row->Level(), row->text_.size());
     }
     int widest = 0;
@@ -845,10 +986,10 @@ int TOutline::WidestRow(int levelStep, int byteStep) {
 }
 
 TOutlineNode& TOutline::Row(int row) {
-    EnsureRows();
-    if (row < 0 || row >= static_cast<int>(rows_.size()))
+    TOutlineNode* node = RowNode(row);
+    if (!node)
         throw EOutlineError(msg::OutlineIndexNotFound);
-    return *rows_[static_cast<std::size_t>(row)];
+    return *node;
 }
 
 void TOutline::UserPress(int row, bool entering) {
@@ -856,10 +997,11 @@ void TOutline::UserPress(int row, bool entering) {
     // failure leaves the selection alone and silences the release.
     BeforeUserSelects(entering);
     press_ = Press::Pressed;
-    if (row < 0 || row >= RowCount())
+    TOutlineNode* node = RowNode(row);
+    if (!node)
         return;
     const int rowBefore = SelectedRow();
-    SelectNode(rows_[static_cast<std::size_t>(row)]);
+    SelectNode(node);
     if (SelectedRow() != rowBefore)
         press_ = Press::Moved;
 }
@@ -874,9 +1016,9 @@ void TOutline::UserRelease(int row) {
 void TOutline::UserDoubleClick(int row, bool entering) {
     BeforeUserSelects(entering);
     press_ = Press::DoubleClicked;
-    if (row < 0 || row >= RowCount())
+    TOutlineNode* node = RowNode(row);
+    if (!node)
         return;
-    TOutlineNode* node = rows_[static_cast<std::size_t>(row)];
     const int rowBefore = SelectedRow();
     SelectNode(node);
     // A double-click whose second press lands on another row moved the
@@ -912,7 +1054,7 @@ void TOutline::UserDrop(int row, DropZone zone) {
     press_ = Press::None;
     if (press == Press::Refused || press == Press::DoubleClicked)
         return;
-    TOutlineNode* over = row >= 0 && row < RowCount() ? rows_[static_cast<std::size_t>(row)] : nullptr;
+    TOutlineNode* over = RowNode(row);
     if (press == Press::Moved)
         Click();
     if (over && selected_ && OnDrop)
@@ -983,7 +1125,7 @@ void TOutline::UserKey(Key key, int pageRows) {
     // heading the press left, not to the one now highlighted.
     if (press_ != Press::Moved && OnSelecting)
         OnSelecting();
-    SelectNode(rows_[static_cast<std::size_t>(target)]);
+    SelectNode(RowNode(target));
     if (press_ == Press::Moved)
         press_ = Press::Pressed;
     if (OnKeyMove)

@@ -2,8 +2,11 @@
 // TOutline: the outline model behind olTree. Headings form a tree under an
 // invisible root; they are addressed by item number, 1 to ItemCount, in
 // depth-first pre-order over all headings, children of collapsed headings
-// included (the root is 0 and never addressed). Lookups by number are O(1)
-// amortised: a pre-order index is rebuilt lazily after a structural change.
+// included (the root is 0 and never addressed). Each heading's sub-headings form
+// a balanced tree that counts the headings and the shown rows below each of its
+// nodes, so that a lookup by number or row, a heading's number or row, and a
+// heading made, removed, moved, expanded or collapsed cost O(depth * log n)
+// (depth: the heading's level), not the outline's size.
 //
 // Events are synchronous: OnClick fires from inside the operation that moves the
 // highlighted row (the row of the selected heading among the shown headings),
@@ -83,9 +86,11 @@ public:
     int Level() const;
     // The parent heading, or nullptr for a top-level heading.
     TOutlineNode* Parent() const;
-    int ChildCount() const { return static_cast<int>(children_.size()); }
-    TOutlineNode& Child(int i) const { return *children_[static_cast<std::size_t>(i)]; }
-    bool HasChildren() const { return !children_.empty(); }
+    int ChildCount() const { return kids_ ? kids_->count_ : 0; }
+    // Sub-heading `i`, 0 to ChildCount()-1: O(log ChildCount()).
+    TOutlineNode& Child(int i) const;
+    bool HasChildren() const { return kids_ != nullptr; }
+    // O(log ChildCount() of the parent), as PreviousSibling.
     bool IsLastChild() const;
     // The sibling just above, or nullptr for a first sub-heading or the first
     // top-level heading.
@@ -94,10 +99,10 @@ public:
     // Shown: every ancestor is expanded.
     bool IsVisible() const;
 
-    // This heading's item number.
+    // This heading's item number: O(level * log n).
     std::int32_t Index() const;
     // Its place among its parent's sub-headings (the top-level headings for a
-    // top-level heading), counted from 0.
+    // top-level heading), counted from 0: O(log ChildCount() of the parent).
     std::size_t Position() const;
 
     // Moves the heading with its subtree one level deeper (delta +1): it becomes
@@ -126,18 +131,25 @@ private:
     // without visiting them.
     TOutline* owner_ = nullptr;
     TOutlineNode* parent_;
+    // The sub-headings are the nodes of a treap: a binary search tree in
+    // sibling order, kept balanced by a priority every heading derives from its
+    // address (so nodes store none). kids_ is the top of the sub-headings' tree;
+    // left_, right_ and up_ place this heading in its parent's tree (up_ is
+    // nullptr at its top).
+    TOutlineNode* kids_ = nullptr;
+    TOutlineNode* left_ = nullptr;
+    TOutlineNode* right_ = nullptr;
+    TOutlineNode* up_ = nullptr;
     std::string text_;
     std::uint64_t textStamp_;
     std::unique_ptr<NoteRange> data_;
+    // Over this node's part of its parent's tree (itself, left_'s and right_'s
+    // parts): how many sub-headings, how many headings in their subtrees, and
+    // how many rows those subtrees show when the parent is shown and expanded.
+    std::int32_t count_ = 1;
+    std::int32_t headings_ = 1;
+    std::int32_t shownRows_ = 1;
     bool expanded_ = false;
-    std::vector<std::unique_ptr<TOutlineNode>> children_;
-    // Hints into TOutline's index_ and rows_: right when index_[index_] (rows_[row_])
-    // is this heading, which always holds below the outline's valid-from marks.
-    std::int32_t index_ = 0;
-    std::int32_t row_ = -1;
-    // A hint to Position(): right, or off by the few headings inserted or removed
-    // before it since it was last found.
-    mutable std::size_t position_ = 0;
 };
 
 class TOutline {
@@ -253,18 +265,15 @@ public:
     // over all headings should use it: it fetches the headings' memory ahead of
     // the visit. `visit` must not add, remove or move headings.
     template <typename Visit> void ForEachItem(Visit&& visit) {
-        EnsureIndex();
-        constexpr std::size_t Ahead = 8;
-        const std::size_t count = index_.size();
-        for (std::size_t i = 1; i < count; ++i) {
-            if (i + Ahead < count)
-                __builtin_prefetch(index_[i + Ahead]);
-            if (i + Ahead / 2 < count) {
-                const TOutlineNode* soon = index_[i + Ahead / 2];
-                __builtin_prefetch(soon->data_.get());
-                __builtin_prefetch(soon->text_.data());
+        TOutlineNode* node = NextItem(root_.get());
+        while (node) {
+            TOutlineNode* next = NextItem(node);
+            if (next) {
+                __builtin_prefetch(next->data_.get());
+                __builtin_prefetch(next->text_.data());
             }
-            visit(*index_[i]);
+            visit(*node);
+            node = next;
         }
     }
 
@@ -335,50 +344,102 @@ public:
 private:
     friend class TOutlineNode;
     // Implementation state; see outline.cpp.
-    void StructureChanged();
     void Changed();
     void Tell(const OutlineChange& change);
-    void EnsureIndex() const;
-    void EnsureRows() const;
     // The heading's item number, -1 when it is not in the outline.
     std::int32_t NumberOf(const TOutlineNode* node) const;
     // The shown headings below `node` in row order, as they are when `node` is expanded.
     static void ShownBelow(const TOutlineNode* node, std::vector<TOutlineNode*>& out);
-    static std::size_t SubtreeSize(const TOutlineNode* node);
     static TOutlineNode* Visible(TOutlineNode* node);
     // Fires OnClick when the selected heading's row differs from `rowBefore`.
     void ClickIfRowMoved(int rowBefore);
     void SelectNode(TOutlineNode* node);
-    void DestroyTree(std::vector<std::unique_ptr<TOutlineNode>>& nodes);
     // Clear without OnChanged.
     void Empty();
-    // Takes the subtree of `node` out of the tree and both lists; the selection is
-    // not touched.
+    // Takes the subtree of `node` out of the tree; the selection is not touched.
     std::unique_ptr<TOutlineNode> Detach(TOutlineNode& node);
-    // Puts a detached subtree in as sub-heading `position` of `parent`, in both
-    // lists; returns it.
+    // Puts a detached subtree in as sub-heading `position` of `parent`; returns it.
     TOutlineNode* Attach(TOutlineNode* parent, std::size_t position,
                          std::unique_ptr<TOutlineNode> node);
-    // The heading that follows `parent`'s sub-heading `position` in pre-order once
-    // the subtree stands there (its following sibling, or what follows the parent),
-    // nullptr at the end.
-    TOutlineNode* FollowingAt(TOutlineNode* parent, std::size_t position) const;
     TOutlineNode* ParentOrRoot(std::int32_t index);
-    // Appends a new last child of `parent` (the root for top-level headings) for
-    // bulk building; marks the indexes stale, fires nothing.
-    TOutlineNode* AppendChildNode(TOutlineNode* parent, std::string caption);
     TOutlineNode* Root() const { return root_.get(); }
+    // The shown heading on `row`, nullptr outside 0..RowCount()-1.
+    TOutlineNode* RowNode(int row) const;
+
+    // The sibling trees (see TOutlineNode). A change to a tree counts its nodes
+    // again where it rotated them, and adds what it changed to the nodes above,
+    // up through the parents to the root.
+    // Headings, rows and sub-headings in `node`'s subtree of a sibling tree, 0 for none.
+    static std::int32_t Headings(const TOutlineNode* node) { return node ? node->headings_ : 0; }
+    static std::int32_t ShownRows(const TOutlineNode* node) { return node ? node->shownRows_ : 0; }
+    static std::int32_t Count(const TOutlineNode* node) { return node ? node->count_ : 0; }
+    // The heading's own subtree: its headings, itself included, and the rows it
+    // shows when shown.
+    static std::int32_t OwnHeadings(const TOutlineNode* node) { return 1 + Headings(node->kids_); }
+    static std::int32_t OwnRows(const TOutlineNode* node) {
+        return 1 + (node->expanded_ ? ShownRows(node->kids_) : 0);
+    }
+    // Sets `node`'s counts from its children's.
+    static void Tally(TOutlineNode* node);
+    // Adds to the counts of every node above `node`, up through the parents to
+    // the root: `count` sub-headings to its own tree, `headings` headings, and
+    // `rows` rows as far up as they are shown.
+    static void AddAbove(TOutlineNode* node, std::int32_t count, std::int32_t headings,
+                         std::int32_t rows);
+    // Makes `node` (detached, its counts right) sub-heading `position` of
+    // `parent`, or the sub-heading just before `before` (nullptr: the last).
+    void Link(TOutlineNode* parent, std::size_t position, TOutlineNode* node);
+    void LinkBefore(TOutlineNode* parent, TOutlineNode* before, TOutlineNode* node);
+    // Puts `node` in its tree's place of the node above it, which becomes its child.
+    static void RotateUp(TOutlineNode* node);
+    // Sub-heading `position` of `parent`, nullptr past the last.
+    static TOutlineNode* ChildAt(const TOutlineNode* parent, std::size_t position);
+    static TOutlineNode* Leftmost(TOutlineNode* node);
+    static TOutlineNode* Rightmost(TOutlineNode* node);
+    // Deletes the headings of the part of a sibling tree at `top` with their subtrees.
+    static void DeleteTree(TOutlineNode* top);
+    // Takes `node` out of its parent's tree; it keeps its own sub-headings.
+    void Unlink(TOutlineNode* node);
+    // The sibling after `node` (before it), nullptr when there is none.
+    static TOutlineNode* NextSibling(const TOutlineNode* node);
+    static TOutlineNode* PrevSibling(const TOutlineNode* node);
+    static TOutlineNode* FirstChild(const TOutlineNode* node);
+    // The heading after `node` in item order, nullptr after the last one.
+    static TOutlineNode* NextItem(const TOutlineNode* node);
+    // A sibling tree for `nodes` in their order (their own sub-headings already in
+    // place), made in time linear in their number; returns its top.
+    static TOutlineNode* MakeTree(TOutlineNode* parent,
+                                  std::vector<std::unique_ptr<TOutlineNode>>& nodes);
+    // Headings made in pre-order, each at most one level deeper than the one
+    // before it, get their sibling trees as each run of siblings ends.
+    struct Building {
+        // open[d]: the last heading at depth d (open[0]: the heading they go under);
+        // pending[d]: the siblings at depth d still waiting for their tree.
+        std::vector<TOutlineNode*> open;
+        std::vector<std::vector<std::unique_ptr<TOutlineNode>>> pending;
+    };
+    static void StartBuilding(Building& building, TOutlineNode* top);
+    // `depth` is 1 to one more than the depth of the heading added last.
+    static TOutlineNode* BuildHeading(Building& building, std::size_t depth,
+                                      std::unique_ptr<TOutlineNode> node);
+    static void FinishBuilding(Building& building);
 
     IFailureDisplay* failures_;
     std::unique_ptr<TOutlineNode> root_;
     TOutlineNode* selected_ = nullptr;
-    // Both lists are kept up to date by every operation, so that an insert or a
-    // delete near the top of a large outline moves pointers instead of visiting
-    // every heading. The headings' own hints are renumbered lazily: positions
-    // below indexValidFrom_ (rowValidFrom_) carry right hints. A dirty flag asks
-    // for a full rebuild after bulk changes.
-    mutable std::vector<TOutlineNode*> index_; // pre-order, index_[0] is the root
-    mutable std::vector<TOutlineNode*> rows_;  // shown headings
+    // The heading found last by number and the one found last by row, with
+    // their number and row, until the outline changes (Forget): asking again for
+    // either, or for the heading after the first in item order, as walks and
+    // the commands do, costs no descent.
+    mutable TOutlineNode* foundItem_ = nullptr;
+    mutable std::int32_t foundNumber_ = 0;
+    mutable TOutlineNode* foundRow_ = nullptr;
+    mutable int foundRowNumber_ = -1;
+    // Every change of headings, their order or their expanded marks calls it.
+    void Forget() {
+        foundItem_ = nullptr;
+        foundRow_ = nullptr;
+    }
     // The longest caption in bytes of the shown rows at each level (index 0
     // unused, -1 where no row has that level), and how many shown rows at each
     // level have captions of each length (0 to 255 bytes), while extentValid_:
@@ -392,10 +453,6 @@ private:
     void RowGone(int level, std::size_t bytes);
     // These shown headings are about to stop being shown where they are.
     void RowsLeaving(const std::vector<TOutlineNode*>& rows);
-    mutable bool indexDirty_ = true;
-    mutable bool rowsDirty_ = true;
-    mutable std::size_t indexValidFrom_ = 0;
-    mutable std::size_t rowValidFrom_ = 0;
     // The press whose release is still to come. Moved: it moved the highlighted
     // row and owes OnClick. Refused: its OnEnter failed. DoubleClicked: the
     // release after a double-click that stayed on its row.

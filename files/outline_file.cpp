@@ -155,7 +155,7 @@ std::string TOutline::SaveToBytes() {
 }
 
 void TOutline::LoadFromSource(IByteSource& source, std::int32_t maxHeadings, ReadReport* report) {
-    if (!root_->children_.empty()) {
+    if (root_->kids_) {
         // Built aside and taken over whole, so that a failure leaves the outline as it was.
         TOutline aside;
         aside.LoadFromSource(source, maxHeadings, report);
@@ -163,54 +163,50 @@ void TOutline::LoadFromSource(IByteSource& source, std::int32_t maxHeadings, Rea
         return;
     }
 
-    // An empty outline is built in place, its pre-order index kept as the
-    // headings come in that order; a failure leaves it empty.
+    // An empty outline is built in place, each run of siblings getting its tree
+    // as it ends; a failure leaves it empty.
     TOutlineNode* const root = root_.get();
-    TOutlineNode* previous = root;
-    index_.clear();
-    index_.push_back(root);
+    Building building;
+    StartBuilding(building, root);
+    std::size_t depth = 0; // of the heading read last
+    std::int32_t made = 0;
     // Every heading read starts collapsed: the shown rows are the top-level
-    // headings, listed as they come, while each is at hand.
-    rows_.clear();
+    // headings, measured as they come, while each is at hand.
     std::size_t longestTopLevel = 0;
+    std::size_t topLevelRows = 0;
     std::vector<std::int32_t> topLevelLengths(sjis::MaxLineBytes + 1, 0);
     BlockReader blocks(source);
     try {
         ReadHeadingLines(blocks, maxHeadings, [&](std::size_t climbs, std::string_view caption) {
-            TOutlineNode* parent = previous;
-            for (; climbs > 0; --climbs)
-                parent = parent->parent_;
+            depth = depth + 1 - climbs;
             // Enough bytes to tell whether the 255th byte starts a double-byte character.
             std::string kept = sjis::Cut(caption.substr(0, sjis::MaxLineBytes + 1));
             if (report && caption.size() > sjis::MaxLineBytes)
-                report->cuts.push_back(
-                    {static_cast<int>(index_.size() - 1), caption.size(), kept.size()});
-            previous = AppendChildNode(parent, std::move(kept));
-            previous->index_ = static_cast<std::int32_t>(index_.size());
-            index_.push_back(previous);
-            if (parent == root) {
-                previous->row_ = static_cast<std::int32_t>(rows_.size());
-                rows_.push_back(previous);
-                longestTopLevel = std::max(longestTopLevel, previous->text_.size());
-                ++topLevelLengths[previous->text_.size()];
+                report->cuts.push_back({static_cast<int>(made), caption.size(), kept.size()});
+            const std::size_t bytes = kept.size();
+            BuildHeading(building, depth,
+                         std::unique_ptr<TOutlineNode>(new TOutlineNode(nullptr, std::move(kept))));
+            ++made;
+            if (depth == 1) {
+                ++topLevelRows;
+                longestTopLevel = std::max(longestTopLevel, bytes);
+                ++topLevelLengths[bytes];
             }
         });
+        FinishBuilding(building);
     } catch (...) {
         Clear();
         throw;
     }
-    indexDirty_ = false;
-    indexValidFrom_ = index_.size();
-    rowsDirty_ = false;
-    rowValidFrom_ = rows_.size();
     widestAtLevel_.assign(1, -1);
     rowsOfLength_.assign(1, {});
-    if (!rows_.empty()) {
+    if (topLevelRows > 0) {
         widestAtLevel_.push_back(static_cast<int>(longestTopLevel));
         rowsOfLength_.push_back(std::move(topLevelLengths));
     }
     extentValid_ = true;
-    selected_ = root->children_.empty() ? nullptr : root->children_.front().get();
+    Forget();
+    selected_ = FirstChild(root);
     Tell({OutlineChange::Kind::Reset});
     Changed();
 }
