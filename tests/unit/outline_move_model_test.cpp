@@ -9,6 +9,7 @@
 // must load back as the same document.
 
 #include "support/memory_app.h"
+#include "support/outline_check.h"
 
 #include "files/document_io.h"
 
@@ -79,6 +80,7 @@ protected:
         for (int row = 0; row < tree.RowCount(); ++row)
             ASSERT_EQ(&tree.Row(row), shown[static_cast<std::size_t>(row)]) << "row " << row;
         ASSERT_TRUE(tree.Items(tree.SelectedItem()).IsVisible());
+        ASSERT_EQ(moriso::testing::OutlineCountsWrong(tree), "");
     }
 
     // SaveDocument's files open as the same document: the same headings, levels,

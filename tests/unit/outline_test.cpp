@@ -4,6 +4,7 @@
 #include "platform/errors.h"
 #include "platform/memory_env.h"
 #include "document/outline.h"
+#include "support/outline_check.h"
 
 #include <gtest/gtest.h>
 
@@ -622,7 +623,7 @@ TEST(OutlineConsistency, NumbersAndRowsStayRightThroughRandomEdits) {
     for (int step = 0; step < 3000; ++step) {
         const std::int32_t count = outline.ItemCount();
         const auto pick = static_cast<std::int32_t>(next(static_cast<unsigned>(count))) + 1;
-        switch (next(8)) {
+        switch (next(10)) {
         case 0:
             outline.Add(0, std::to_string(made++));
             break;
@@ -652,7 +653,46 @@ TEST(OutlineConsistency, NumbersAndRowsStayRightThroughRandomEdits) {
         case 7:
             outline.SetSelectedItem(pick);
             break;
+        case 8: {
+            // A move to a random place outside its own subtree, numbered as the
+            // outline stands without it.
+            const std::int32_t size = outline.SubtreeCount(pick);
+            if (size == count)
+                break;
+            const auto parentPick = static_cast<std::int32_t>(
+                next(static_cast<unsigned>(count - size + 1)));
+            const std::int32_t parentBefore =
+                parentPick < pick ? parentPick : parentPick + size;
+            if (parentBefore > count || !outline.MayHoldChildren(parentBefore))
+                break;
+            TOutlineNode* parent = parentBefore == 0 ? nullptr : &outline.Items(parentBefore);
+            int children = parent ? parent->ChildCount() : 0;
+            if (!parent)
+                for (std::int32_t i = 1; i <= count; ++i)
+                    children += outline.Items(i).Parent() == nullptr ? 1 : 0;
+            if (outline.Items(pick).Parent() == parent)
+                --children;
+            const std::size_t position = next(static_cast<unsigned>(children + 1));
+            outline.MoveSubtree(pick, parentPick, position);
+            break;
         }
+        case 9: {
+            // A small subtree, some of it expanded, under a random heading.
+            std::vector<TOutline::NewHeading> made;
+            const int size = 1 + static_cast<int>(next(5));
+            int depth = 0;
+            for (int i = 0; i < size; ++i) {
+                depth = i == 0 ? 0 : 1 + static_cast<int>(next(static_cast<unsigned>(depth + 1)));
+                made.push_back({depth, std::to_string(made.size()) + "s", next(2) == 0, nullptr});
+            }
+            TOutlineNode& parent = outline.Items(pick);
+            if (parent.Level() < 200)
+                outline.InsertSubtree(pick, next(static_cast<unsigned>(parent.ChildCount() + 1)),
+                                      made);
+            break;
+        }
+        }
+        ASSERT_EQ(moriso::testing::OutlineCountsWrong(outline), "") << step;
         // Ask for numbers in a scattered order, as the commands do, and check the
         // whole outline only now and then, so that edits pile up between checks.
         if (next(2) == 0)

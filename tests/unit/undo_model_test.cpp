@@ -8,6 +8,7 @@
 // the fewest actions that still fail, and printed.
 
 #include "support/memory_app.h"
+#include "support/outline_check.h"
 
 #include "platform/errors.h"
 
@@ -278,6 +279,9 @@ private:
             if (main.DocModified() != (after == clean_ ? 0 : 1))
                 return "modified mark " + std::to_string(main.DocModified()) + " at step " +
                        std::to_string(after) + ", saved at " + std::to_string(clean_);
+            if (const std::string wrong = moriso::testing::OutlineCountsWrong(main.Doc().olTree);
+                !wrong.empty())
+                return "the outline's counts at step " + std::to_string(after) + ": " + wrong;
             states_[after].view = now.view;
             safe_ = now.view;
             return "";
@@ -299,6 +303,9 @@ private:
         }
         if (!app.failures.shown.empty())
             return "failed: " + app.failures.shown.front();
+        if (const std::string wrong = moriso::testing::OutlineCountsWrong(main.Doc().olTree);
+            !wrong.empty())
+            return "the outline's counts: " + wrong;
         const std::size_t at = main.UndoableSteps();
         const bool runOpen = at > main.History().Done();
         // A run of typing begins at the last safe point, however much of it
