@@ -177,7 +177,7 @@ void TOutlineNode::Expand() {
     TOutline& outline = Owner();
     const int row = outline.RowOf(this);
     expanded_ = true;
-    outline.Forget();
+    outline.foundRow_ = nullptr;
     shownRows_ += TOutline::ShownRows(kids_);
     TOutline::AddAbove(this, 0, 0, TOutline::ShownRows(kids_));
     if (row >= 0) {
@@ -203,7 +203,7 @@ void TOutlineNode::Collapse() {
         outline.RowsLeaving(below);
     }
     expanded_ = false;
-    outline.Forget();
+    outline.foundRow_ = nullptr;
     shownRows_ -= TOutline::ShownRows(kids_);
     TOutline::AddAbove(this, 0, 0, -TOutline::ShownRows(kids_));
     if (outline.selected_ && outline.selected_ != this && IsInSubtree(outline.selected_, this))
@@ -556,6 +556,16 @@ TOutlineNode* TOutline::Visible(TOutlineNode* node) {
     return shown;
 }
 
+const std::vector<TOutlineNode*>& TOutline::ItemOrder() const {
+    if (!orderValid_) {
+        order_.clear();
+        for (TOutlineNode* node = NextItem(root_.get()); node; node = NextItem(node))
+            order_.push_back(node);
+        orderValid_ = true;
+    }
+    return order_;
+}
+
 std::int32_t TOutline::ItemCount() const {
     return Headings(root_->kids_);
 }
@@ -565,6 +575,8 @@ TOutlineNode& TOutline::Items(std::int32_t index) {
         throw EOutlineError(msg::OutlineIndexInvalid);
     if (index < 0 || index > ItemCount())
         throw EOutlineError(msg::OutlineIndexNotFound);
+    if (orderValid_)
+        return *order_[static_cast<std::size_t>(index - 1)];
     if (foundItem_ && (index == foundNumber_ || index == foundNumber_ + 1)) {
         if (index != foundNumber_) {
             foundItem_ = NextItem(foundItem_);
@@ -899,10 +911,13 @@ void TOutline::TakeHeadings(TOutline& other) {
     if (&other == this)
         return;
     Empty();
-    // The roots change places with their headings, and the counts go with
-    // them, still right: nothing visits the headings.
+    // The roots change places with their headings, and the counts and the
+    // walks' list go with them, still right: nothing visits the headings.
     std::swap(root_, other.root_);
-    other.Forget();
+    std::swap(order_, other.order_);
+    std::swap(orderValid_, other.orderValid_);
+    foundItem_ = foundRow_ = nullptr;
+    other.foundItem_ = other.foundRow_ = nullptr;
     root_->owner_ = this;
     other.root_->owner_ = &other;
     other.selected_ = nullptr;

@@ -265,15 +265,18 @@ public:
     // over all headings should use it: it fetches the headings' memory ahead of
     // the visit. `visit` must not add, remove or move headings.
     template <typename Visit> void ForEachItem(Visit&& visit) {
-        TOutlineNode* node = NextItem(root_.get());
-        while (node) {
-            TOutlineNode* next = NextItem(node);
-            if (next) {
-                __builtin_prefetch(next->data_.get());
-                __builtin_prefetch(next->text_.data());
+        const std::vector<TOutlineNode*>& order = ItemOrder();
+        constexpr std::size_t Ahead = 8;
+        const std::size_t count = order.size();
+        for (std::size_t i = 0; i < count; ++i) {
+            if (i + Ahead < count)
+                __builtin_prefetch(order[i + Ahead]);
+            if (i + Ahead / 2 < count) {
+                const TOutlineNode* soon = order[i + Ahead / 2];
+                __builtin_prefetch(soon->data_.get());
+                __builtin_prefetch(soon->text_.data());
             }
-            visit(*node);
-            node = next;
+            visit(*order[i]);
         }
     }
 
@@ -435,10 +438,18 @@ private:
     mutable std::int32_t foundNumber_ = 0;
     mutable TOutlineNode* foundRow_ = nullptr;
     mutable int foundRowNumber_ = -1;
-    // Every change of headings, their order or their expanded marks calls it.
+    // Every heading in item order, made by a walk when asked for after a
+    // change of headings or of their order, so that walks after the first one
+    // fetch the headings' memory ahead as they go.
+    mutable std::vector<TOutlineNode*> order_;
+    mutable bool orderValid_ = false;
+    const std::vector<TOutlineNode*>& ItemOrder() const;
+    // Every change of headings or their order calls it; a change of expanded
+    // marks forgets the row found last only.
     void Forget() {
         foundItem_ = nullptr;
         foundRow_ = nullptr;
+        orderValid_ = false;
     }
     // The longest caption in bytes of the shown rows at each level (index 0
     // unused, -1 where no row has that level), and how many shown rows at each

@@ -168,6 +168,9 @@ void TOutline::LoadFromSource(IByteSource& source, std::int32_t maxHeadings, Rea
     TOutlineNode* const root = root_.get();
     Building building;
     StartBuilding(building, root);
+    // The headings come in item order: the walks' list is made as they come.
+    Forget();
+    order_.clear();
     std::size_t depth = 0; // of the heading read last
     std::int32_t made = 0;
     // Every heading read starts collapsed: the shown rows are the top-level
@@ -184,8 +187,9 @@ void TOutline::LoadFromSource(IByteSource& source, std::int32_t maxHeadings, Rea
             if (report && caption.size() > sjis::MaxLineBytes)
                 report->cuts.push_back({static_cast<int>(made), caption.size(), kept.size()});
             const std::size_t bytes = kept.size();
-            BuildHeading(building, depth,
-                         std::unique_ptr<TOutlineNode>(new TOutlineNode(nullptr, std::move(kept))));
+            order_.push_back(BuildHeading(
+                building, depth,
+                std::unique_ptr<TOutlineNode>(new TOutlineNode(nullptr, std::move(kept)))));
             ++made;
             if (depth == 1) {
                 ++topLevelRows;
@@ -205,7 +209,7 @@ void TOutline::LoadFromSource(IByteSource& source, std::int32_t maxHeadings, Rea
         rowsOfLength_.push_back(std::move(topLevelLengths));
     }
     extentValid_ = true;
-    Forget();
+    orderValid_ = true;
     selected_ = FirstChild(root);
     Tell({OutlineChange::Kind::Reset});
     Changed();
