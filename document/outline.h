@@ -5,8 +5,11 @@
 // included (the root is 0 and never addressed). Each heading's sub-headings form
 // a balanced tree that counts the headings and the shown rows below each of its
 // nodes, so that a lookup by number or row, a heading's number or row, and a
-// heading made, removed, moved, expanded or collapsed cost O(depth * log n)
-// (depth: the heading's level), not the outline's size.
+// heading made, removed, moved, expanded or collapsed cost O(level * log n), not
+// the outline's size; a subtree made, removed or moved costs that plus its own
+// size for the rows it shows. Asking again for the heading or row found last, or
+// for the next heading in item order, costs O(1), and so does any lookup by
+// number between a walk over all headings (ForEachItem) and the next change.
 //
 // Events are synchronous: OnClick fires from inside the operation that moves the
 // highlighted row (the row of the selected heading among the shown headings),
@@ -263,7 +266,9 @@ public:
 
     // Calls `visit(heading)` for every heading in item order, 1 to ItemCount. Walks
     // over all headings should use it: it fetches the headings' memory ahead of
-    // the visit. `visit` must not add, remove or move headings.
+    // the visit. The first walk after a change of headings or their order
+    // follows the trees and keeps the list it makes until the next such change.
+    // `visit` must not add, remove or move headings.
     template <typename Visit> void ForEachItem(Visit&& visit) {
         const std::vector<TOutlineNode*>& order = ItemOrder();
         constexpr std::size_t Ahead = 8;
