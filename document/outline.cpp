@@ -459,7 +459,8 @@ void TOutline::DeleteTree(TOutlineNode* top) {
             if (next)
                 pending.push_back(next);
         node->kids_ = nullptr;
-        delete node;
+        // Its own destructor finds no sub-headings left.
+        std::unique_ptr<TOutlineNode> doomed(node);
     }
 }
 
