@@ -112,15 +112,24 @@ void HistoryMemory() {
 } // namespace
 
 int main() {
-    // Where in the outline the step is: at the end the outline's lists move
-    // nothing; near the top every later heading's entry in them moves by one.
-    for (const bool nearTop : {false, true}) {
-        std::printf("-- %s\n", nearTop ? "at heading 2" : "at the last heading");
-        Ratio("insert above 32766/10", InsertAbove(32766, nearTop ? 2 : 32766),
-              InsertAbove(10, nearTop ? 2 : 10));
-        Ratio("level right 32766/10", LevelRight(32766, nearTop ? 2 : 32766),
-              LevelRight(10, nearTop ? 2 : 10));
-        Ratio("delete 1000 of 32767/1001", DeleteSubtree(31767, nearTop ? 1 : 31767),
+    // Where in the outline the step is must not change what it costs: at the
+    // end, near the top, or in the middle, where a heading tends to stand
+    // deepest in the trees that count the headings.
+    struct Where {
+        const char* name;
+        std::int32_t large; // in the 32,766 headings
+        std::int32_t small; // in the 10
+        std::size_t deleted; // the deleted subtree's place among 31,767 top-level headings
+    };
+    for (const Where& where : {Where{"at the last heading", 32766, 10, 31767},
+                               Where{"at heading 2", 2, 2, 1},
+                               Where{"in the middle (heading 16,383; 5 of 10)", 16383, 5, 15883}}) {
+        std::printf("-- %s\n", where.name);
+        Ratio("insert above 32766/10", InsertAbove(32766, where.large),
+              InsertAbove(10, where.small));
+        Ratio("level right 32766/10", LevelRight(32766, where.large),
+              LevelRight(10, where.small));
+        Ratio("delete 1000 of 32767/1001", DeleteSubtree(31767, where.deleted),
               DeleteSubtree(1, 1));
     }
     ReportMachine(32767, 10);

@@ -122,8 +122,7 @@ std::size_t TOutlineNode::Position() const {
         return 0;
     auto at = static_cast<std::size_t>(TOutline::Count(left_));
     for (const TOutlineNode* t = this; t->up_; t = t->up_)
-        if (t->up_->right_ == t)
-            at += static_cast<std::size_t>(t->up_->count_ - t->count_);
+        at += static_cast<std::size_t>(TOutline::Before(t, t->up_->count_ - t->count_));
     return at;
 }
 
@@ -513,8 +512,7 @@ std::int32_t TOutline::NumberOf(const TOutlineNode* node) const {
     for (; heading->parent_; heading = heading->parent_) {
         number += 1 + Headings(heading->left_);
         for (const TOutlineNode* t = heading; t->up_; t = t->up_)
-            if (t->up_->right_ == t)
-                number += t->up_->headings_ - t->headings_;
+            number += Before(t, t->up_->headings_ - t->headings_);
     }
     if (heading != root_.get())
         return -1;
@@ -536,8 +534,7 @@ int TOutline::RowOf(const TOutlineNode* node) const {
     for (; heading->parent_; heading = heading->parent_) {
         row += 1 + ShownRows(heading->left_);
         for (const TOutlineNode* t = heading; t->up_; t = t->up_)
-            if (t->up_->right_ == t)
-                row += t->up_->shownRows_ - t->shownRows_;
+            row += Before(t, t->up_->shownRows_ - t->shownRows_);
     }
     if (heading != root_.get())
         return -1;
@@ -590,24 +587,21 @@ TOutlineNode& TOutline::Items(std::int32_t index) {
     TOutlineNode* node = root_->kids_;
     for (;;) {
         const std::int32_t left = Headings(node->left_);
-        if (index <= left) {
-            node = node->left_;
+        const std::int32_t own = node->headings_ - left - Headings(node->right_);
+        if (index > left && index <= left + own) {
+            if (index == left + 1) {
+                foundItem_ = node;
+                foundNumber_ = number;
+                return *node;
+            }
+            index -= left + 1;
+            node = node->kids_;
             continue;
         }
-        index -= left;
-        if (index == 1) {
-            foundItem_ = node;
-            foundNumber_ = number;
-            return *node;
-        }
-        const std::int32_t own = OwnHeadings(node);
-        if (index <= own) {
-            index -= 1;
-            node = node->kids_;
-        } else {
-            index -= own;
-            node = node->right_;
-        }
+        // Left or right at random: chosen without a branch.
+        const bool right = index > left;
+        index -= (left + own) & -static_cast<std::int32_t>(right);
+        node = right ? node->right_ : node->left_;
     }
 }
 

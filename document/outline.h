@@ -387,6 +387,12 @@ private:
     static std::int32_t OwnRows(const TOutlineNode* node) {
         return 1 + (node->expanded_ ? ShownRows(node->kids_) : 0);
     }
+    // `part` (what the node above `node` and its left part hold) when `node` is
+    // the right child, else 0: climbs to find a place add it at each step. Without
+    // a branch, since the way up turns left or right at random.
+    static std::int32_t Before(const TOutlineNode* node, std::int32_t part) {
+        return part & -static_cast<std::int32_t>(node->up_->right_ == node);
+    }
     // Sets `node`'s counts from its children's.
     static void Tally(TOutlineNode* node);
     // Adds to the counts of every node above `node`, up through the parents to
