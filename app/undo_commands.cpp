@@ -84,7 +84,11 @@ void TMain::EndTypingRun() {
         if (auto edit = NoteEdit::Between(base_.item, BaseLines(), lines, base_.caption, caption)) {
             UndoStep step;
             step.before = {base_.item, base_.selStart, base_.selLength};
+            // The caret as the typing left it: a caret move may be what ends the run.
             step.after = CurrentView();
+            const TMemo::Selection typed = moNote.EditedSelection();
+            step.after.selStart = typed.start;
+            step.after.selLength = typed.length;
             step.items.push_back(std::move(edit));
             history_.Push(std::move(step));
         }
