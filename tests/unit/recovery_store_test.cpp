@@ -75,6 +75,46 @@ TEST_F(RecoveryStoreTest, ALiveWindowsFileIsNotOfferedAndAGoneOnesIs) {
     EXPECT_FALSE(fsys::exists(state->basePath + ".recovery"));
 }
 
+TEST_F(RecoveryStoreTest, LockFilesOfGoneWindowsWithNothingToRecoverAreRemoved) {
+    std::string error;
+    // A window killed with something unsaved leaves its recovery file and lock.
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        RecoveryStore store(SystemFileSystem(), folder_);
+        if (!store.Claim(error) || store.Write(State("unsaved")) != 0)
+            ::_exit(1);
+        ::kill(::getpid(), SIGKILL);
+        ::_exit(2);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status)) << status;
+    RecoveryStore live(SystemFileSystem(), folder_);
+    ASSERT_TRUE(live.Claim(error)) << error;
+    // A window killed before it had anything unsaved leaves its lock file alone;
+    // one killed in the middle of its first write leaves the file it was writing.
+    const std::string gone = folder_ + "/window-1-2-0";
+    const std::string killedInWrite = folder_ + "/window-3-4-0";
+    for (const std::string& file :
+         {gone + ".lock", killedInWrite + ".lock", killedInWrite + ".recovery.tmp"})
+        std::ofstream(file).put('x');
+
+    RecoveryStore next(SystemFileSystem(), folder_);
+    ASSERT_TRUE(next.Claim(error));
+    std::vector<Orphan> orphans = next.Orphans();
+    ASSERT_EQ(orphans.size(), 1u) << "the unsaved work is still offered";
+    EXPECT_EQ(orphans[0].Read(SystemFileSystem())->editorText, "unsaved");
+    for (const std::string& file :
+         {gone + ".lock", killedInWrite + ".lock", killedInWrite + ".recovery.tmp"})
+        EXPECT_FALSE(fsys::exists(file)) << file;
+    for (const RecoveryStore* store : {&live, &next}) {
+        const std::string path = store->Path();
+        EXPECT_TRUE(fsys::exists(path.substr(0, path.size() - 9) + ".lock"))
+            << "a live window keeps its lock";
+    }
+}
+
 TEST_F(RecoveryStoreTest, AKilledProcessLeavesItsLastWholeState) {
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
