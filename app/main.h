@@ -344,6 +344,10 @@ private:
         int selStart = -1;
         int selLength = 0;
     } findShown_;
+    // The editor still shows lines longer than a stored line, which the last
+    // commit stored split, so its lines are not the store's: find then searches
+    // the editor's text, whose lines are the ones it selects in.
+    bool editorLinesUnsplit_ = false;
     UndoHistory history_;
     std::optional<UndoStep> step_;
     // Inside a command's step, or inside undo or redo: changes are not typing.
