@@ -311,7 +311,9 @@ private:
     // The note store's steps (note_store).
     void ShowNoteOf(bool keepCaption);
     // Undo's steps (undo_commands).
+    // The selection as undo keeps it: in places of the note as the store holds it.
     UndoView CurrentView();
+    UndoView ViewOf(int selStart, int selLength);
     void ShowView(const UndoView& view);
     void ApplyStep(bool undo);
     // Ends a run of typing: what the editor's text changed since the last safe

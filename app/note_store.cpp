@@ -146,8 +146,9 @@ void TMain::CommitNote(std::int32_t index) {
     // The note now in the store is the one the run of typing ended with.
     if (!inStep_) {
         base_.edits = moNote.EditCount();
-        base_.selStart = moNote.SelStart();
-        base_.selLength = moNote.SelLength();
+        const UndoView view = CurrentView();
+        base_.selStart = view.selStart;
+        base_.selLength = view.selLength;
     }
 }
 

@@ -195,6 +195,17 @@ TEST_F(UndoWindowTest, ARunEndedByACaretMoveIsRedoneWithTheCaretAfterWhatWasType
     EXPECT_EQ(window().Note().SelStart(), static_cast<int>(typed.size()))
         << "the caret is where the typing left it";
     EXPECT_EQ(window().Note().SelLength(), 0);
+
+    // A line longer than a stored line comes back stored in pieces: the caret
+    // is after the same character.
+    key(Qt::Key_Return);
+    type(QString(300, u'x'));
+    key(Qt::Key_Home);
+    undo();
+    redo();
+    const std::string pieces = std::string(255, 'x') + "\r\n" + std::string(45, 'x');
+    EXPECT_EQ(window().Note().Text(), typed + "\r\n" + pieces + "\r\n");
+    EXPECT_EQ(window().Note().SelStart(), static_cast<int>((typed + "\r\n" + pieces).size()));
 }
 
 } // namespace
