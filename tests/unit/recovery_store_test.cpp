@@ -34,6 +34,23 @@ protected:
         return s;
     }
 
+    // A process that claims a slot, writes `text` and is killed.
+    void KillAfterWriting(const std::string& text) {
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            RecoveryStore store(SystemFileSystem(), folder_);
+            std::string error;
+            if (!store.Claim(error) || store.Write(State(text)) != 0)
+                ::_exit(1);
+            ::kill(::getpid(), SIGKILL);
+            ::_exit(2);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status)) << status;
+    }
+
     std::string root_;
     std::string folder_;
 };
@@ -78,18 +95,7 @@ TEST_F(RecoveryStoreTest, ALiveWindowsFileIsNotOfferedAndAGoneOnesIs) {
 TEST_F(RecoveryStoreTest, LockFilesOfGoneWindowsWithNothingToRecoverAreRemoved) {
     std::string error;
     // A window killed with something unsaved leaves its recovery file and lock.
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        RecoveryStore store(SystemFileSystem(), folder_);
-        if (!store.Claim(error) || store.Write(State("unsaved")) != 0)
-            ::_exit(1);
-        ::kill(::getpid(), SIGKILL);
-        ::_exit(2);
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFSIGNALED(status)) << status;
+    KillAfterWriting("unsaved");
     RecoveryStore live(SystemFileSystem(), folder_);
     ASSERT_TRUE(live.Claim(error)) << error;
     // A window killed before it had anything unsaved leaves its lock file alone;
@@ -116,19 +122,7 @@ TEST_F(RecoveryStoreTest, LockFilesOfGoneWindowsWithNothingToRecoverAreRemoved) 
 }
 
 TEST_F(RecoveryStoreTest, AKilledProcessLeavesItsLastWholeState) {
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        RecoveryStore store(SystemFileSystem(), folder_);
-        std::string error;
-        if (!store.Claim(error) || store.Write(State("before the kill")) != 0)
-            ::_exit(1);
-        ::kill(::getpid(), SIGKILL);
-        ::_exit(2);
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFSIGNALED(status)) << status;
+    KillAfterWriting("before the kill");
     RecoveryStore next(SystemFileSystem(), folder_);
     std::vector<Orphan> orphans = next.Orphans();
     ASSERT_EQ(orphans.size(), 1u);
