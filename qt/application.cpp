@@ -9,7 +9,6 @@
 
 #include <QDialogButtonBox>
 #include <QFont>
-#include <QFontMetrics>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QPainter>
@@ -117,20 +116,6 @@ QColor FromBgr(std::uint32_t bgr) {
                   static_cast<int>((bgr >> 16) & 0xFF));
 }
 
-// Reads the installed fonts into Qt's font database and, for each of the
-// window's fonts, the fallback fonts of every script of Japanese text: both are
-// shared by all threads (the font engines are not), so the main thread finds
-// them ready, or waits for what it needs first, instead of making them while it
-// builds the window. In the order the window asks for them.
-void WarmFonts() {
-    const QString sample = QString::fromUtf8("ファイル(&F)編集表示ヘルプ見出しと本文 NewFile 0123");
-    for (const auto& [family, pixels] :
-         {std::pair{layout::WindowFontFamily, layout::WindowFontPixels},
-          std::pair{layout::NoteFontFamily, layout::TreeFontPixels},
-          std::pair{layout::NoteFontFamily, layout::NoteFontPixels}})
-        QFontMetrics(PixelFont(family, pixels)).horizontalAdvance(sample);
-}
-
 } // namespace
 
 void PrepareEnvironment() {
@@ -173,8 +158,7 @@ Application::Application(int& argc, char** argv) : QApplication(argc, argv), fai
                               QStringLiteral("IPAMincho"));
     QFont::insertSubstitution(QString::fromUtf8(layout::WindowFontFamily),
                               QStringLiteral("IPAGothic"));
-    fontWarmer_.reset(QThread::create([] { WarmFonts(); }));
-    fontWarmer_->start();
+    setFont(PixelFont(layout::WindowFontFamily, layout::WindowFontPixels));
 
     // The application takes the style and deletes it with itself.
     setStyle(new ProgramStyle); // NOLINT(cppcoreguidelines-owning-memory)
@@ -192,13 +176,9 @@ Application::Application(int& argc, char** argv) : QApplication(argc, argv), fai
     if (translator->load(QLocale(QLocale::Japanese, QLocale::Japan), QStringLiteral("qtbase"),
                          QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         installTranslator(translator);
-    // Last: it waits for the font database, which the warming thread is reading.
-    setFont(PixelFont(layout::WindowFontFamily, layout::WindowFontPixels));
 }
 
-Application::~Application() {
-    fontWarmer_->wait();
-}
+Application::~Application() = default;
 
 QString Application::Title() {
     return QString::fromUtf8(TMain::ApplicationTitle);

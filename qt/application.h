@@ -5,9 +5,7 @@
 #include "qt/qt_platform.h"
 
 #include <QApplication>
-#include <QThread>
 
-#include <memory>
 #include <thread>
 
 namespace moriso {
@@ -51,9 +49,6 @@ public:
 
 private:
     QtFailureDisplay failures_;
-    // Reads the fonts ahead of the first window (see WarmFonts); waited for at
-    // the end, so that it never outlives the application.
-    std::unique_ptr<QThread> fontWarmer_;
 };
 
 } // namespace moriso
