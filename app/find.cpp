@@ -24,7 +24,7 @@ std::vector<int> LineStarts(const std::string& text) {
 void TMain::RunFind() {
     const std::string pattern = findBar.Pattern();
     const bool kana = findBar.Kana();
-    if (moNote.Modified() && doc_.olTree.ItemCount() > 0) {
+    if ((moNote.Modified() || editorLinesUnsplit_) && doc_.olTree.ItemCount() > 0) {
         const PendingNote pending{doc_.olTree.SelectedItem(), moNote.Text()};
         search_.Run(doc_, pattern, kana, &pending);
     } else {

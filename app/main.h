@@ -311,7 +311,9 @@ private:
     // The note store's steps (note_store).
     void ShowNoteOf(bool keepCaption);
     // Undo's steps (undo_commands).
+    // The selection as undo keeps it: in places of the note as the store holds it.
     UndoView CurrentView();
+    UndoView ViewOf(int selStart, int selLength);
     void ShowView(const UndoView& view);
     void ApplyStep(bool undo);
     // Ends a run of typing: what the editor's text changed since the last safe
@@ -344,6 +346,10 @@ private:
         int selStart = -1;
         int selLength = 0;
     } findShown_;
+    // The editor still shows lines longer than a stored line, which the last
+    // commit stored split, so its lines are not the store's: find then searches
+    // the editor's text, whose lines are the ones it selects in.
+    bool editorLinesUnsplit_ = false;
     UndoHistory history_;
     std::optional<UndoStep> step_;
     // Inside a command's step, or inside undo or redo: changes are not typing.

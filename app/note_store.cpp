@@ -139,13 +139,16 @@ void TMain::CommitNote(std::int32_t index) {
     moNote.SetWordWrap(true);
     moNote.SetModified(false);
     MarkModified();
-    if (splitInto > 0)
+    if (splitInto > 0) {
         moNote.Notify(msg::LongLinesSplit(splitInto));
+        editorLinesUnsplit_ = true;
+    }
     // The note now in the store is the one the run of typing ended with.
     if (!inStep_) {
         base_.edits = moNote.EditCount();
-        base_.selStart = moNote.SelStart();
-        base_.selLength = moNote.SelLength();
+        const UndoView view = CurrentView();
+        base_.selStart = view.selStart;
+        base_.selLength = view.selLength;
     }
 }
 
@@ -157,6 +160,7 @@ void TMain::ShowNoteOf(bool keepCaption) {
     TStringList lines;
     moNote.SetWordWrap(false);
     moNote.Clear();
+    editorLinesUnsplit_ = false;
     try {
         const std::int32_t selected = doc_.olTree.SelectedItem();
         const NoteRange& range = doc_.RangeOf(selected);

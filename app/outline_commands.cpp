@@ -139,10 +139,8 @@ void TMain::MoveHeading(std::int32_t index, OutlinePlace place) {
     TOutline& tree = doc_.olTree;
     TOutlineNode& node = tree.Items(index);
     TOutlineNode* from = node.Parent();
-    const std::int32_t count = tree.SubtreeCount(index);
     TOutlineNode* to =
-        place.parent == 0 ? nullptr : &tree.Items(place.parent > index ? place.parent + count
-                                                                       : place.parent);
+        place.parent == 0 ? nullptr : &tree.Items(tree.ParentNow(index, place.parent));
     SubtreeMove move;
     move.itemBefore = index;
     const OutlinePlace before = tree.PlaceOf(index);

@@ -15,6 +15,34 @@
 
 namespace moriso {
 
+namespace {
+
+// `offset` into the editor's text as the same place in the note as the store
+// holds it: a line longer than a stored line is stored in pieces, so each
+// piece's end before the place is a line break more before it. A place at a
+// piece's end stays at that end.
+int StoredOffset(const TMemo& memo, int offset) {
+    int lineStart = 0;
+    int added = 0;
+    const int count = memo.LinesCount();
+    for (int j = 0; j < count && lineStart <= offset; ++j) {
+        const std::string line = memo.Line(j);
+        const int length = static_cast<int>(line.size());
+        if (line.size() > sjis::MaxLineBytes) {
+            int pieceEnd = lineStart;
+            sjis::ForEachPiece(line, [&](std::string_view piece) {
+                pieceEnd += static_cast<int>(piece.size());
+                if (pieceEnd < lineStart + length && pieceEnd < offset)
+                    added += 2;
+            });
+        }
+        lineStart += length + 2;
+    }
+    return offset + added;
+}
+
+} // namespace
+
 SubtreeCopy TMain::CopyAsSaved(std::int32_t index) {
     SubtreeCopy copy = doc_.CopySubtree(index);
     const std::int32_t selected = doc_.olTree.SelectedItem();
@@ -28,9 +56,18 @@ SubtreeCopy TMain::CopyAsSaved(std::int32_t index) {
 }
 
 UndoView TMain::CurrentView() {
+    return ViewOf(moNote.SelStart(), moNote.SelLength());
+}
+
+UndoView TMain::ViewOf(int selStart, int selLength) {
     if (doc_.olTree.ItemCount() == 0)
         return {};
-    return {doc_.olTree.SelectedItem(), moNote.SelStart(), moNote.SelLength()};
+    // Undo and redo show the note from the store: where the editor's lines are
+    // not the store's, its places are turned into the store's.
+    if (!moNote.Modified() && !editorLinesUnsplit_)
+        return {doc_.olTree.SelectedItem(), selStart, selLength};
+    const int start = StoredOffset(moNote, selStart);
+    return {doc_.olTree.SelectedItem(), start, StoredOffset(moNote, selStart + selLength) - start};
 }
 
 void TMain::ShowView(const UndoView& view) {
@@ -61,8 +98,9 @@ void TMain::ResetTypingBase() {
     else
         base_.lines = EditorLines();
     base_.caption = PendingCaption();
-    base_.selStart = moNote.SelStart();
-    base_.selLength = moNote.SelLength();
+    const UndoView view = CurrentView();
+    base_.selStart = view.selStart;
+    base_.selLength = view.selLength;
 }
 
 const std::vector<std::string>& TMain::BaseLines() {
@@ -84,7 +122,9 @@ void TMain::EndTypingRun() {
         if (auto edit = NoteEdit::Between(base_.item, BaseLines(), lines, base_.caption, caption)) {
             UndoStep step;
             step.before = {base_.item, base_.selStart, base_.selLength};
-            step.after = CurrentView();
+            // The caret as the typing left it: a caret move may be what ends the run.
+            const TMemo::Selection typed = moNote.EditedSelection();
+            step.after = ViewOf(typed.start, typed.length);
             step.items.push_back(std::move(edit));
             history_.Push(std::move(step));
         }
@@ -92,8 +132,9 @@ void TMain::EndTypingRun() {
         base_.caption = std::move(caption);
         base_.edits = moNote.EditCount();
     }
-    base_.selStart = moNote.SelStart();
-    base_.selLength = moNote.SelLength();
+    const UndoView view = CurrentView();
+    base_.selStart = view.selStart;
+    base_.selLength = view.selLength;
 }
 
 void TMain::NewHistory() {

@@ -846,6 +846,12 @@ OutlinePlace TOutline::PlaceOf(std::int32_t index) {
     return {node.parent_ == root_.get() ? 0 : NumberOf(node.parent_), node.Position()};
 }
 
+std::int32_t TOutline::ParentNow(std::int32_t index, std::int32_t parent) {
+    // Without the subtree, the headings after it are numbered from `index` on: a
+    // parent numbered `index` is the heading right after the subtree.
+    return parent >= index ? parent + SubtreeCount(index) : parent;
+}
+
 bool TOutline::MayHoldChildren(std::int32_t parent) {
     return parent == 0 || Items(parent).Level() < MaxParentLevel + 1;
 }

@@ -222,6 +222,9 @@ public:
     std::int32_t SubtreeCount(std::int32_t index);
     // Where heading `index` stands, numbered as MoveSubtree takes a place.
     OutlinePlace PlaceOf(std::int32_t index);
+    // The item number the outline gives now to `parent`, a parent numbered as
+    // MoveSubtree takes it for moving heading `index` (0, the top level, stays 0).
+    std::int32_t ParentNow(std::int32_t index, std::int32_t parent);
     // Where heading `index` goes when it is dropped on `zone` of heading
     // `target`, numbered as MoveSubtree takes it: before the target, after it as
     // its next sibling (as its first sub-heading when the target is expanded and

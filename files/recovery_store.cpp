@@ -58,6 +58,11 @@ int TryLock(const std::string& path, bool create) {
     return fd;
 }
 
+bool Exists(const std::string& path) {
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0 || errno != ENOENT;
+}
+
 long long ModifiedNs(const std::string& path) {
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0)
@@ -160,6 +165,16 @@ bool RecoveryStore::Claim(std::string& error) {
             ::unlink(lockPath.c_str());
             return false;
         }
+        // A start beside this one may have taken the new file for one left by a
+        // window that is gone, and removed it, between the open and the lock: a
+        // lock on a file without a name holds nothing, so take another name.
+        struct stat held {};
+        struct stat named {};
+        if (::fstat(fd, &held) != 0 || ::stat(lockPath.c_str(), &named) != 0 ||
+            held.st_ino != named.st_ino || held.st_dev != named.st_dev) {
+            ::close(fd);
+            continue;
+        }
         lockFd_ = fd;
         lockPath_ = lockPath;
         path_ = base + std::string(RecoverySuffix);
@@ -218,6 +233,10 @@ std::vector<Orphan> RecoveryStore::Orphans() {
         return found;
     std::vector<std::pair<long long, std::string>> candidates;
     for (const std::string& name : names) {
+        if (EndsWith(name, LockSuffix) && name.starts_with("window-")) {
+            RemoveIfStale(folder_ + "/" + name);
+            continue;
+        }
         if (!EndsWith(name, RecoverySuffix))
             continue;
         const std::string path = folder_ + "/" + name;
@@ -233,6 +252,24 @@ std::vector<Orphan> RecoveryStore::Orphans() {
             found.emplace_back(std::move(path), fd);
     }
     return found;
+}
+
+void RecoveryStore::RemoveIfStale(const std::string& lockPath) {
+    const std::string recoveryPath =
+        lockPath.substr(0, lockPath.size() - LockSuffix.size()) + std::string(RecoverySuffix);
+    if (lockPath == lockPath_ || Exists(recoveryPath))
+        return;
+    const int fd = TryLock(lockPath, false);
+    if (fd < 0)
+        return;
+    // Locked here, so its window is gone; it wrote its recovery file only while
+    // it held the lock, so none can come now. A write it was killed in may have
+    // left the file it writes beside it.
+    if (!Exists(recoveryPath)) {
+        fs_.Unlink(recoveryPath + std::string(TemporarySuffix));
+        fs_.Unlink(lockPath);
+    }
+    ::close(fd);
 }
 
 } // namespace moriso

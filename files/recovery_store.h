@@ -81,10 +81,15 @@ public:
 
     // Recovery files in the folder whose windows are gone, oldest first, each
     // locked by this process until its Orphan goes. This window's own slot and the
-    // slots of live windows are left out.
+    // slots of live windows are left out. Lock files that windows which are gone
+    // left without a recovery file (a window killed before it had anything
+    // unsaved) are removed on the way, so that the folder does not grow with
+    // every such end.
     std::vector<Orphan> Orphans();
 
 private:
+    void RemoveIfStale(const std::string& lockPath);
+
     IFileSystem& fs_;
     std::string folder_;
     std::string path_;

@@ -95,6 +95,15 @@ public:
     virtual void ReportReplaced(const std::string& characters) = 0;
     // Grows with every change of the text, whoever makes it.
     virtual std::uint64_t EditCount() const = 0;
+    // The selection (SelStart, SelLength) as the user's last change of the text
+    // left it, while the text is still as that change left it; else the
+    // selection now. A run of typing that a caret move ended is redone with
+    // the caret after what was typed, not where it was moved to.
+    struct Selection {
+        int start = 0;
+        int length = 0;
+    };
+    virtual Selection EditedSelection() const = 0;
     // Fires when the user moves the caret or the selection without changing the
     // text, and when typing pauses: the points where a run of typing ends. Never
     // from inside one of the operations above.

@@ -207,6 +207,14 @@ void MemoryMemo::ReplaceSelection(std::string_view normalized) {
     TextChanged();
     selStart_ += static_cast<int>(normalized.size());
     selLength_ = 0;
+    edited_ = {selStart_, selLength_};
+    editedAt_ = edits_;
+}
+
+TMemo::Selection MemoryMemo::EditedSelection() const {
+    if (editedAt_ == edits_)
+        return edited_;
+    return {selStart_, selLength_};
 }
 
 void MemoryMemo::CutToClipboard() {

@@ -55,6 +55,7 @@ public:
     void SetVisible(bool visible) override;
 
     std::uint64_t EditCount() const override { return edits_; }
+    Selection EditedSelection() const override;
 
     // The user types `sjis` at the selection, replacing it; the caret ends after
     // the typed text and the modified mark is set when the text changed. LF, CR
@@ -105,6 +106,9 @@ private:
     std::vector<std::string> notices_;
     std::string replaced_;
     std::uint64_t edits_ = 0;
+    // The selection after the user's last change, made at edit count editedAt_.
+    Selection edited_;
+    std::uint64_t editedAt_ = 0;
 
     // Byte offset where each hard line starts; the last entry is the line after
     // the final line break (empty when the text ends with a break).

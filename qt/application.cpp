@@ -5,6 +5,7 @@
 #include "app/main.h"
 #include "qt/child.h"
 #include "qt/pictures.h"
+#include "qt/pixel_font.h"
 
 #include <QDialogButtonBox>
 #include <QFont>
@@ -157,9 +158,7 @@ Application::Application(int& argc, char** argv) : QApplication(argc, argv), fai
                               QStringLiteral("IPAMincho"));
     QFont::insertSubstitution(QString::fromUtf8(layout::WindowFontFamily),
                               QStringLiteral("IPAGothic"));
-    QFont font(QString::fromUtf8(layout::WindowFontFamily));
-    font.setPixelSize(layout::WindowFontPixels);
-    setFont(font);
+    setFont(PixelFont(layout::WindowFontFamily, layout::WindowFontPixels));
 
     // The application takes the style and deletes it with itself.
     setStyle(new ProgramStyle); // NOLINT(cppcoreguidelines-owning-memory)

@@ -160,6 +160,7 @@ QtMemo::QtMemo(QPlainTextEdit& edit, IClipboard& clipboard)
                      [this](int, int, int) {
                          ++edits_;
                          if (quiet_ == 0) {
+                             userEdits_ = edits_;
                              pause_->start();
                              Settle(true);
                          }
@@ -515,10 +516,24 @@ void QtMemo::Settle(bool edited) {
     settling_ = true;
     QTimer::singleShot(0, &edit_, [this] {
         const bool caretOnly = moved_ && !edited_;
+        // Unless the program changed the text since.
+        if (edited_ && userEdits_ == edits_) {
+            const QTextCursor cursor = edit_.textCursor();
+            editedStart_ = cursor.selectionStart();
+            editedEnd_ = cursor.selectionEnd();
+            editedAt_ = edits_;
+        }
         settling_ = moved_ = edited_ = false;
         if (caretOnly)
             Idle();
     });
+}
+
+TMemo::Selection QtMemo::EditedSelection() const {
+    if (editedAt_ != edits_)
+        return {SelStart(), SelLength()};
+    const int start = OffsetOf(editedStart_);
+    return {start, OffsetOf(editedEnd_) - start};
 }
 
 } // namespace moriso

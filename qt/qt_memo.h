@@ -72,6 +72,7 @@ public:
     void SetVisible(bool visible) override;
 
     std::uint64_t EditCount() const override { return edits_; }
+    Selection EditedSelection() const override;
     // How long typing must pause to end a run of typing.
     static constexpr int PauseMs = 1000;
 
@@ -105,6 +106,13 @@ private:
         QtMemo& memo_;
     };
     std::uint64_t edits_ = 0;
+    // The widget's selection (start and end positions) once the user's last
+    // change had been handled, at edit count editedAt_.
+    int editedStart_ = 0;
+    int editedEnd_ = 0;
+    std::uint64_t editedAt_ = 0;
+    // The edit count after the user's last change.
+    std::uint64_t userEdits_ = 0;
     bool settling_ = false;
     bool moved_ = false;
     bool edited_ = false;

@@ -252,6 +252,31 @@ TEST_F(FindBarTest, SearchesTextTheEditorHasNotCommittedAndCommitsItOnLeaving) {
     EXPECT_EQ(count(), QStringLiteral("1 / 2"));
 }
 
+TEST_F(FindBarTest, FindsInALineThatASaveStoredSplitWhereTheEditorShowsIt) {
+    // A line longer than a stored line: the save stores it split, and the editor
+    // goes on showing it whole.
+    note().moveCursor(QTextCursor::End);
+    type("\n");
+    type(std::string(300, 'x').append("遠い語").c_str());
+    key(Qt::Key_S, Qt::ControlModifier);
+    ASSERT_FALSE(window().Note().Modified());
+    ASSERT_GT(main().Doc().RangeOf(1).Count, 3) << "stored split";
+
+    key(Qt::Key_F, Qt::ControlModifier);
+    type("遠い語");
+    EXPECT_EQ(count(), QStringLiteral("1 / 1"));
+    EXPECT_EQ(selection(), QString::fromUtf8("遠い語"));
+    // Shown again from the store, the note has the stored lines, and the match
+    // is found in them.
+    key(Qt::Key_Escape);
+    main().Doc().olTree.SetSelectedItem(2);
+    main().Doc().olTree.SetSelectedItem(1);
+    key(Qt::Key_F, Qt::ControlModifier);
+    key(Qt::Key_Return);
+    EXPECT_EQ(selected(), 1);
+    EXPECT_EQ(selection(), QString::fromUtf8("遠い語"));
+}
+
 TEST_F(FindBarTest, TheResultsListShowsEveryMatchAndFollowsTheDocument) {
     key(Qt::Key_F, Qt::ControlModifier);
     type("会議");

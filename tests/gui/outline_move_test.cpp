@@ -53,6 +53,13 @@ protected:
         note().setFocus(Qt::OtherFocusReason);
         tree().Sync();
     }
+    // The captions of the shown rows, top to bottom.
+    std::string Shown() {
+        std::string out;
+        for (int row = 0; row < outline().RowCount(); ++row)
+            out += (row == 0 ? "" : " ") + outline().Row(row).Text();
+        return out;
+    }
     // "caption@level" in item order.
     std::string Dump() {
         std::string out;
@@ -242,8 +249,11 @@ TEST_F(OutlineMoveTest, InsertAddAndSplitShortcutsAndTheEditorsOwnClipboardKeys)
 
 // ---- Drag and drop ----
 
-// Each third of a row, dropped on through the window: the note and the focus
-// follow the dropped heading, and each drop is one undo step.
+// Each third of a row, dropped on through the window: the dropped heading is
+// selected and shown (its new parent opened), its note is in the editor and the
+// editor has the focus, and each drop is one undo step that also closes the
+// parent again. The new parent right below the dragged heading is the case where
+// it is numbered the same as the dragged heading once that is taken out.
 TEST_F(OutlineMoveTest, DropsOnEachThirdOfARow) {
     struct Case {
         const char* name;
@@ -251,32 +261,44 @@ TEST_F(OutlineMoveTest, DropsOnEachThirdOfARow) {
         const char* target;
         int third;
         const char* after;
+        std::vector<std::int32_t> open = {2};
     };
-    // a, b (open: b1, b2), c
+    // a, b (b1, b2), c
     const std::vector<Case> cases = {
         {"upper third: before", "c", "a", 0, "c@1 a@1 b@1 b1@2 b2@2"},
+        {"upper third, under the heading below", "a", "b2", 0, "b@1 b1@2 a@2 b2@2 c@1"},
         {"middle third: last child", "a", "c", 1, "b@1 b1@2 b2@2 c@1 a@2"},
         {"lower third: next sibling", "b1", "c", 2, "a@1 b@1 b2@2 c@1 b1@1"},
         {"lower third of an open heading: first child", "c", "b", 2, "a@1 b@1 c@2 b1@2 b2@2"},
+        {"lower third of the open heading below: first child", "a", "b", 2,
+         "b@1 a@2 b1@2 b2@2 c@1"},
         {"middle third of an open heading: last child", "a", "b", 1, "b@1 b1@2 b2@2 a@2 c@1"},
+        {"middle third of the closed heading below: last child", "a", "b", 1,
+         "b@1 b1@2 b2@2 a@2 c@1", {}},
+        {"middle third of the heading below without sub-headings", "b1", "b2", 1,
+         "a@1 b@1 b2@2 b1@3 c@1"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Build("a\nb\n\tb1\n\tb2\nc", {2});
+        Build("a\nb\n\tb1\n\tb2\nc", c.open);
         const std::size_t steps = main().UndoableSteps();
         const std::string before = Dump();
+        const std::string shownBefore = Shown();
         DragTo(RowOf(c.dragged), RowPoint(RowOf(c.target), c.third));
         EXPECT_TRUE(tree().DropShown());
         mouse(QEvent::MouseButtonRelease, RowPoint(RowOf(c.target), c.third));
         EXPECT_FALSE(tree().Dragging());
         EXPECT_EQ(Dump(), c.after);
         EXPECT_EQ(selectedCaption(), c.dragged);
+        EXPECT_NE(RowOf(c.dragged), -1) << "the dropped heading is shown";
+        EXPECT_EQ(tree().SelectedRowNow(), RowOf(c.dragged));
         EXPECT_EQ(window().Note().Text(), std::string(c.dragged) + "\r\n");
         EXPECT_EQ(focused(), &note());
         ExpectNotesKept();
         EXPECT_EQ(main().UndoableSteps(), steps + 1);
         QTest::keyClick(focused(), Qt::Key_Z, Qt::ControlModifier);
         EXPECT_EQ(Dump(), before);
+        EXPECT_EQ(Shown(), shownBefore);
     }
 }
 

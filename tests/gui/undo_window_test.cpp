@@ -3,6 +3,7 @@
 // subtree, Level right, Split and typing in two notes; and how runs of typing
 // end at a caret move and at a pause.
 
+#include "qt/sjis_text.h"
 #include "window_fixture.h"
 
 #include <QApplication>
@@ -176,6 +177,35 @@ TEST_F(UndoWindowTest, ARunOfTypingEndsAtACaretMoveAndAtAPause) {
     undo();
     EXPECT_EQ(window().Note().Text(), "");
     EXPECT_EQ(main().DocModified(), 0) << "back at the new document";
+}
+
+TEST_F(UndoWindowTest, ARunEndedByACaretMoveIsRedoneWithTheCaretAfterWhatWasTyped) {
+    type(QStringLiteral("見出し"));
+    key(Qt::Key_Return);
+    type(QStringLiteral("本文"));
+    // The moves end the run; the caret goes to the start of the note.
+    key(Qt::Key_Up);
+    key(Qt::Key_Home);
+    ASSERT_EQ(window().Note().SelStart(), 0);
+    undo();
+    EXPECT_EQ(window().Note().Text(), "");
+    redo();
+    const std::string typed = ToSjis(QString::fromUtf8("見出し\r\n本文"));
+    EXPECT_EQ(window().Note().Text(), typed + "\r\n");
+    EXPECT_EQ(window().Note().SelStart(), static_cast<int>(typed.size()))
+        << "the caret is where the typing left it";
+    EXPECT_EQ(window().Note().SelLength(), 0);
+
+    // A line longer than a stored line comes back stored in pieces: the caret
+    // is after the same character.
+    key(Qt::Key_Return);
+    type(QString(300, u'x'));
+    key(Qt::Key_Home);
+    undo();
+    redo();
+    const std::string pieces = std::string(255, 'x') + "\r\n" + std::string(45, 'x');
+    EXPECT_EQ(window().Note().Text(), typed + "\r\n" + pieces + "\r\n");
+    EXPECT_EQ(window().Note().SelStart(), static_cast<int>((typed + "\r\n" + pieces).size()));
 }
 
 } // namespace

@@ -405,14 +405,19 @@ TEST_F(OutlineCommandsTest, DropsFollowTheThirdsOfTheRow) {
         std::int32_t dragged, target;
         DropZone zone;
         const char* after; // "" when nothing changes
+        bool open = true;  // b expanded
     };
-    // a, b (expanded: b1, b2), c
+    // a, b (b1, b2), c
     const std::vector<Case> cases = {
         {"before", 4, 1, DropZone::Before, "b2@1 a@1 b@1 b1@2 c@1"},
         {"after, collapsed target", 1, 5, DropZone::After, "b@1 b1@2 b2@2 c@1 a@1"},
         {"after, expanded target: first child", 5, 2, DropZone::After, "a@1 b@1 c@2 b1@2 b2@2"},
         {"into: last child", 1, 5, DropZone::Into, "b@1 b1@2 b2@2 c@1 a@2"},
         {"into an expanded heading", 5, 2, DropZone::Into, "a@1 b@1 b1@2 b2@2 c@2"},
+        {"into the collapsed heading right below", 1, 2, DropZone::Into, "b@1 b1@2 b2@2 a@2 c@1",
+         false},
+        {"into the heading right below, without sub-headings", 3, 4, DropZone::Into,
+         "a@1 b@1 b2@2 b1@3 c@1"},
         {"into itself", 2, 2, DropZone::Into, ""},
         {"into its own sub-heading", 2, 3, DropZone::Into, ""},
         {"after its own sub-heading", 2, 4, DropZone::After, ""},
@@ -422,7 +427,8 @@ TEST_F(OutlineCommandsTest, DropsFollowTheThirdsOfTheRow) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Build("a\nb\n\tb1\n\tb2\nc");
-        main.Doc().olTree.Items(2).Expand();
+        if (c.open)
+            main.Doc().olTree.Items(2).Expand();
         Select(c.dragged);
         const std::string caption = main.Doc().olTree.Items(c.dragged).Text();
         const std::string before = app.Outline();

@@ -1,7 +1,8 @@
 // Reorganising the outline against a model: random sessions of Level right and
 // left, Move up and down and drops (each third of a row, into the dragged
 // heading's own subtree too), mixed with typing, clicks, keys, Insert above, Add
-// at end, Delete and Split. The model is each heading's note as a save would
+// at end, Delete and Split. After each move or drop, refused or not, the heading
+// it takes along is selected and shown. The model is each heading's note as a save would
 // write it, kept per heading: moves and drops must carry every note along, and
 // only typing, Split, Insert, Add and Delete change what it holds. After every
 // step the outline must be a valid tree whose levels never jump by more than
@@ -152,6 +153,8 @@ TEST_F(OutlineMoveModelTest, RandomSessionsKeepEveryNoteWithItsHeading) {
             const std::size_t headingsBefore = expected.size();
             const int roll = pick(100);
             TOutline& tree = Tree(app);
+            // The heading a move or drop takes along; it ends selected and shown.
+            const TOutlineNode* mover = nullptr;
             if (roll < 12) {
                 what = "type";
                 type();
@@ -166,6 +169,7 @@ TEST_F(OutlineMoveModelTest, RandomSessionsKeepEveryNoteWithItsHeading) {
                                                   &TMain::mnMoveUpClick, &TMain::mnMoveDownClick};
                 const int m = pick(4);
                 what = "move " + std::to_string(m);
+                mover = &tree.Items(tree.SelectedItem());
                 app.Run(moves[m]);
             } else if (roll < 64) {
                 // A drag from one shown row to a third of another, as the view forwards it.
@@ -176,6 +180,7 @@ TEST_F(OutlineMoveModelTest, RandomSessionsKeepEveryNoteWithItsHeading) {
                 what = "drop row " + std::to_string(from) + " on " + std::to_string(to) + " zone " +
                        std::to_string(static_cast<int>(zone));
                 const bool entering = app.focus.TakeForPress(MemoryFocus::Control::Tree);
+                mover = &tree.Row(from);
                 app.Run([&] { tree.UserPress(from, entering); });
                 app.Run([&] { tree.UserDrop(to, zone); });
             } else if (roll < 72) {
@@ -205,6 +210,10 @@ TEST_F(OutlineMoveModelTest, RandomSessionsKeepEveryNoteWithItsHeading) {
             SCOPED_TRACE(std::to_string(step) + " " + what);
             ASSERT_TRUE(app.failures.shown.empty()) << app.failures.shown.front();
             ExpectValidTree(app);
+            if (mover) {
+                ASSERT_EQ(&tree.Items(tree.SelectedItem()), mover);
+                ASSERT_NE(tree.RowOf(mover), -1) << "the moved heading is shown";
+            }
             const auto now = Notes(app);
             if (!changesNotes) {
                 ASSERT_EQ(now.size(), headingsBefore);

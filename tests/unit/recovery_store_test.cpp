@@ -34,6 +34,23 @@ protected:
         return s;
     }
 
+    // A process that claims a slot, writes `text` and is killed.
+    void KillAfterWriting(const std::string& text) {
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            RecoveryStore store(SystemFileSystem(), folder_);
+            std::string error;
+            if (!store.Claim(error) || store.Write(State(text)) != 0)
+                ::_exit(1);
+            ::kill(::getpid(), SIGKILL);
+            ::_exit(2);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status)) << status;
+    }
+
     std::string root_;
     std::string folder_;
 };
@@ -75,20 +92,37 @@ TEST_F(RecoveryStoreTest, ALiveWindowsFileIsNotOfferedAndAGoneOnesIs) {
     EXPECT_FALSE(fsys::exists(state->basePath + ".recovery"));
 }
 
-TEST_F(RecoveryStoreTest, AKilledProcessLeavesItsLastWholeState) {
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        RecoveryStore store(SystemFileSystem(), folder_);
-        std::string error;
-        if (!store.Claim(error) || store.Write(State("before the kill")) != 0)
-            ::_exit(1);
-        ::kill(::getpid(), SIGKILL);
-        ::_exit(2);
+TEST_F(RecoveryStoreTest, LockFilesOfGoneWindowsWithNothingToRecoverAreRemoved) {
+    std::string error;
+    // A window killed with something unsaved leaves its recovery file and lock.
+    KillAfterWriting("unsaved");
+    RecoveryStore live(SystemFileSystem(), folder_);
+    ASSERT_TRUE(live.Claim(error)) << error;
+    // A window killed before it had anything unsaved leaves its lock file alone;
+    // one killed in the middle of its first write leaves the file it was writing.
+    const std::string gone = folder_ + "/window-1-2-0";
+    const std::string killedInWrite = folder_ + "/window-3-4-0";
+    for (const std::string& file :
+         {gone + ".lock", killedInWrite + ".lock", killedInWrite + ".recovery.tmp"})
+        std::ofstream(file).put('x');
+
+    RecoveryStore next(SystemFileSystem(), folder_);
+    ASSERT_TRUE(next.Claim(error));
+    std::vector<Orphan> orphans = next.Orphans();
+    ASSERT_EQ(orphans.size(), 1u) << "the unsaved work is still offered";
+    EXPECT_EQ(orphans[0].Read(SystemFileSystem())->editorText, "unsaved");
+    for (const std::string& file :
+         {gone + ".lock", killedInWrite + ".lock", killedInWrite + ".recovery.tmp"})
+        EXPECT_FALSE(fsys::exists(file)) << file;
+    for (const RecoveryStore* store : {&live, &next}) {
+        const std::string path = store->Path();
+        EXPECT_TRUE(fsys::exists(path.substr(0, path.size() - 9) + ".lock"))
+            << "a live window keeps its lock";
     }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFSIGNALED(status)) << status;
+}
+
+TEST_F(RecoveryStoreTest, AKilledProcessLeavesItsLastWholeState) {
+    KillAfterWriting("before the kill");
     RecoveryStore next(SystemFileSystem(), folder_);
     std::vector<Orphan> orphans = next.Orphans();
     ASSERT_EQ(orphans.size(), 1u);
