@@ -503,24 +503,38 @@ void TOutline::ShownBelow(const TOutlineNode* node, std::vector<TOutlineNode*>& 
     }
 }
 
-std::int32_t TOutline::NumberOf(const TOutlineNode* node) const {
-    if (node == foundItem_)
-        return foundNumber_;
-    // Each heading up the way adds itself and the subtrees of the siblings before it.
+bool TOutline::Locate(const TOutlineNode* node) const {
+    // Each heading up the way adds itself and the subtrees of the siblings before
+    // it, both as headings and as rows; the rows count while every parent on the
+    // way is expanded.
     std::int32_t number = 0;
+    int row = -1;
+    bool shown = true;
     const TOutlineNode* heading = node;
     for (; heading->parent_; heading = heading->parent_) {
         number += 1 + Headings(heading->left_);
-        for (const TOutlineNode* t = heading; t->up_; t = t->up_)
+        row += 1 + ShownRows(heading->left_);
+        for (const TOutlineNode* t = heading; t->up_; t = t->up_) {
             number += Before(t, t->up_->headings_ - t->headings_);
+            row += Before(t, t->up_->shownRows_ - t->shownRows_);
+        }
+        shown = shown && heading->parent_->expanded_;
     }
-    if (heading != root_.get())
-        return -1;
-    if (number > 0) {
-        foundItem_ = const_cast<TOutlineNode*>(node);
-        foundNumber_ = number;
-    }
-    return number;
+    if (heading != root_.get() || node == heading)
+        return false;
+    foundItem_ = const_cast<TOutlineNode*>(node);
+    foundNumber_ = number;
+    foundRow_ = foundItem_;
+    foundRowNumber_ = shown ? row : -1;
+    return true;
+}
+
+std::int32_t TOutline::NumberOf(const TOutlineNode* node) const {
+    if (node == foundItem_)
+        return foundNumber_;
+    if (node == root_.get())
+        return 0;
+    return Locate(node) ? foundNumber_ : -1;
 }
 
 int TOutline::RowOf(const TOutlineNode* node) const {
@@ -528,21 +542,7 @@ int TOutline::RowOf(const TOutlineNode* node) const {
         return foundRowNumber_;
     if (!node->IsVisible())
         return -1;
-    // As NumberOf, over rows: every heading up the way is expanded.
-    int row = -1;
-    const TOutlineNode* heading = node;
-    for (; heading->parent_; heading = heading->parent_) {
-        row += 1 + ShownRows(heading->left_);
-        for (const TOutlineNode* t = heading; t->up_; t = t->up_)
-            row += Before(t, t->up_->shownRows_ - t->shownRows_);
-    }
-    if (heading != root_.get())
-        return -1;
-    if (row >= 0) {
-        foundRow_ = const_cast<TOutlineNode*>(node);
-        foundRowNumber_ = row;
-    }
-    return row;
+    return Locate(node) ? foundRowNumber_ : -1;
 }
 
 TOutlineNode* TOutline::Visible(TOutlineNode* node) {
@@ -582,25 +582,35 @@ TOutlineNode& TOutline::Items(std::int32_t index) {
         }
         return *foundItem_;
     }
-    // Down by the counts: `index` counts from 1 over the part of the tree at `node`.
+    // Down by the counts: `index` counts from 1 over the part of the tree at
+    // `node`, `row` is the first row of that part while every parent on the way
+    // is expanded.
     const std::int32_t number = index;
+    int row = 0;
+    bool shown = true;
     TOutlineNode* node = root_->kids_;
     for (;;) {
         const std::int32_t left = Headings(node->left_);
         const std::int32_t own = node->headings_ - left - Headings(node->right_);
+        const std::int32_t leftRows = ShownRows(node->left_);
         if (index > left && index <= left + own) {
             if (index == left + 1) {
                 foundItem_ = node;
                 foundNumber_ = number;
+                foundRow_ = node;
+                foundRowNumber_ = shown ? row + leftRows : -1;
                 return *node;
             }
             index -= left + 1;
+            row += leftRows + 1;
+            shown = shown && node->expanded_;
             node = node->kids_;
             continue;
         }
         // Left or right at random: chosen without a branch.
-        const bool right = index > left;
-        index -= (left + own) & -static_cast<std::int32_t>(right);
+        const std::int32_t right = -static_cast<std::int32_t>(index > left);
+        index -= (left + own) & right;
+        row += (node->shownRows_ - ShownRows(node->right_)) & right;
         node = right ? node->right_ : node->left_;
     }
 }

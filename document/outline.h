@@ -359,6 +359,10 @@ private:
     void Tell(const OutlineChange& change);
     // The heading's item number, -1 when it is not in the outline.
     std::int32_t NumberOf(const TOutlineNode* node) const;
+    // Finds the number and the row (-1 when hidden) of a heading other than the
+    // root by one climb, and keeps both as found last; false when the heading is
+    // not in the outline.
+    bool Locate(const TOutlineNode* node) const;
     // The shown headings below `node` in row order, as they are when `node` is expanded.
     static void ShownBelow(const TOutlineNode* node, std::vector<TOutlineNode*>& out);
     static TOutlineNode* Visible(TOutlineNode* node);
@@ -445,9 +449,10 @@ private:
     std::unique_ptr<TOutlineNode> root_;
     TOutlineNode* selected_ = nullptr;
     // The heading found last by number and the one found last by row, with
-    // their number and row, until the outline changes (Forget): asking again for
-    // either, or for the heading after the first in item order, as walks and
-    // the commands do, costs no descent.
+    // their number and row (a heading found by number or by a climb is kept as
+    // both, its row -1 when it is hidden), until the outline changes (Forget):
+    // asking again for either, or for the heading after the first in item
+    // order, as walks and the commands do, costs no descent.
     mutable TOutlineNode* foundItem_ = nullptr;
     mutable std::int32_t foundNumber_ = 0;
     mutable TOutlineNode* foundRow_ = nullptr;
