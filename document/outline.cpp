@@ -176,7 +176,7 @@ void TOutlineNode::Expand() {
     TOutline& outline = Owner();
     const int row = outline.RowOf(this);
     expanded_ = true;
-    outline.foundRow_ = nullptr;
+    outline.ForgetRows();
     shownRows_ += TOutline::ShownRows(kids_);
     TOutline::AddAbove(this, 0, 0, TOutline::ShownRows(kids_));
     if (row >= 0) {
@@ -202,7 +202,7 @@ void TOutlineNode::Collapse() {
         outline.RowsLeaving(below);
     }
     expanded_ = false;
-    outline.foundRow_ = nullptr;
+    outline.ForgetRows();
     shownRows_ -= TOutline::ShownRows(kids_);
     TOutline::AddAbove(this, 0, 0, -TOutline::ShownRows(kids_));
     if (outline.selected_ && outline.selected_ != this && IsInSubtree(outline.selected_, this))
@@ -522,27 +522,30 @@ bool TOutline::Locate(const TOutlineNode* node) const {
     }
     if (heading != root_.get() || node == heading)
         return false;
-    foundItem_ = const_cast<TOutlineNode*>(node);
-    foundNumber_ = number;
-    foundRow_ = foundItem_;
-    foundRowNumber_ = shown ? row : -1;
+    Keep(node, number, shown ? row : -1);
     return true;
 }
 
+void TOutline::Keep(const TOutlineNode* node, std::int32_t number, int row) const {
+    if (found_[lastFound_].node != node)
+        lastFound_ ^= 1;
+    found_[lastFound_] = {const_cast<TOutlineNode*>(node), number, row};
+}
+
 std::int32_t TOutline::NumberOf(const TOutlineNode* node) const {
-    if (node == foundItem_)
-        return foundNumber_;
+    if (const Found* found = FoundOf(node))
+        return found->number;
     if (node == root_.get())
         return 0;
-    return Locate(node) ? foundNumber_ : -1;
+    return Locate(node) ? found_[lastFound_].number : -1;
 }
 
 int TOutline::RowOf(const TOutlineNode* node) const {
-    if (node == foundRow_)
-        return foundRowNumber_;
+    if (const Found* found = FoundOf(node); found && found->row != RowUnknown)
+        return found->row;
     if (!node->IsVisible())
         return -1;
-    return Locate(node) ? foundRowNumber_ : -1;
+    return Locate(node) ? found_[lastFound_].row : -1;
 }
 
 TOutlineNode* TOutline::Visible(TOutlineNode* node) {
@@ -575,12 +578,16 @@ TOutlineNode& TOutline::Items(std::int32_t index) {
         throw EOutlineError(msg::OutlineIndexNotFound);
     if (orderValid_)
         return *order_[static_cast<std::size_t>(index - 1)];
-    if (foundItem_ && (index == foundNumber_ || index == foundNumber_ + 1)) {
-        if (index != foundNumber_) {
-            foundItem_ = NextItem(foundItem_);
-            foundNumber_ = index;
+    for (const Found& found : found_) {
+        if (!found.node)
+            continue;
+        if (index == found.number)
+            return *found.node;
+        if (index == found.number + 1) {
+            TOutlineNode* next = NextItem(found.node);
+            Keep(next, index, RowUnknown);
+            return *next;
         }
-        return *foundItem_;
     }
     // Down by the counts: `index` counts from 1 over the part of the tree at
     // `node`, `row` is the first row of that part while every parent on the way
@@ -595,10 +602,7 @@ TOutlineNode& TOutline::Items(std::int32_t index) {
         const std::int32_t leftRows = ShownRows(node->left_);
         if (index > left && index <= left + own) {
             if (index == left + 1) {
-                foundItem_ = node;
-                foundNumber_ = number;
-                foundRow_ = node;
-                foundRowNumber_ = shown ? row + leftRows : -1;
+                Keep(node, number, shown ? row + leftRows : -1);
                 return *node;
             }
             index -= left + 1;
@@ -618,8 +622,9 @@ TOutlineNode& TOutline::Items(std::int32_t index) {
 TOutlineNode* TOutline::RowNode(int row) const {
     if (row < 0 || row >= ShownRows(root_->kids_))
         return nullptr;
-    if (foundRow_ && row == foundRowNumber_)
-        return foundRow_;
+    for (const Found& found : found_)
+        if (found.node && row == found.row)
+            return found.node;
     // As Items, over rows, from 0.
     const int number = row;
     TOutlineNode* node = root_->kids_;
@@ -631,8 +636,8 @@ TOutlineNode* TOutline::RowNode(int row) const {
         }
         row -= left;
         if (row == 0) {
-            foundRow_ = node;
-            foundRowNumber_ = number;
+            if (const Found* found = FoundOf(node))
+                Keep(node, found->number, number);
             return node;
         }
         const std::int32_t below = OwnRows(node) - 1;
@@ -927,8 +932,8 @@ void TOutline::TakeHeadings(TOutline& other) {
     std::swap(root_, other.root_);
     std::swap(order_, other.order_);
     std::swap(orderValid_, other.orderValid_);
-    foundItem_ = foundRow_ = nullptr;
-    other.foundItem_ = other.foundRow_ = nullptr;
+    found_[0] = found_[1] = Found{};
+    other.found_[0] = other.found_[1] = Found{};
     root_->owner_ = this;
     other.root_->owner_ = &other;
     other.selected_ = nullptr;

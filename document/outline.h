@@ -448,15 +448,29 @@ private:
     IFailureDisplay* failures_;
     std::unique_ptr<TOutlineNode> root_;
     TOutlineNode* selected_ = nullptr;
-    // The heading found last by number and the one found last by row, with
-    // their number and row (a heading found by number or by a climb is kept as
-    // both, its row -1 when it is hidden), until the outline changes (Forget):
-    // asking again for either, or for the heading after the first in item
-    // order, as walks and the commands do, costs no descent.
-    mutable TOutlineNode* foundItem_ = nullptr;
-    mutable std::int32_t foundNumber_ = 0;
-    mutable TOutlineNode* foundRow_ = nullptr;
-    mutable int foundRowNumber_ = -1;
+    // The two headings found last, by number, by row or by a climb, with their
+    // number and row (-1 when hidden, RowUnknown when not found yet), until the
+    // outline changes (Forget): asking again for either, or for the heading
+    // after one of them in item order, as walks and the commands do, costs no
+    // descent. Two, since a command often asks in turn about the selected
+    // heading and the one it acts on.
+    static constexpr int RowUnknown = -2;
+    struct Found {
+        TOutlineNode* node = nullptr;
+        std::int32_t number = 0;
+        int row = RowUnknown;
+    };
+    mutable Found found_[2];
+    mutable int lastFound_ = 0;
+    // Keeps what was found about `node`, in its own slot if it has one, else in
+    // place of the older one.
+    void Keep(const TOutlineNode* node, std::int32_t number, int row) const;
+    const Found* FoundOf(const TOutlineNode* node) const {
+        for (const Found& found : found_)
+            if (found.node == node)
+                return &found;
+        return nullptr;
+    }
     // Every heading in item order, made by a walk when asked for after a
     // change of headings or of their order, so that walks after the first one
     // fetch the headings' memory ahead as they go.
@@ -466,9 +480,12 @@ private:
     // Every change of headings or their order calls it; a change of expanded
     // marks forgets the row found last only.
     void Forget() {
-        foundItem_ = nullptr;
-        foundRow_ = nullptr;
+        found_[0] = found_[1] = Found{};
         orderValid_ = false;
+    }
+    // Expanded marks changed: the rows found are no longer known.
+    void ForgetRows() {
+        found_[0].row = found_[1].row = RowUnknown;
     }
     // The longest caption in bytes of the shown rows at each level (index 0
     // unused, -1 where no row has that level), and how many shown rows at each
