@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -53,6 +54,20 @@ TEST(KillTest, ASetSavedOverAndOverAndKilledAtRandomLoadsAsOneOfTheTwoVersions) 
         app.Run([&] { app.main.SaveDocument(base); });
         ASSERT_TRUE(app.failures.shown.empty());
     }
+    // The kill moments span about four of a child's saves, however fast this
+    // build and this machine save (a sanitizer build, a loaded machine): kills
+    // that all came before a child's first save ended would test one version.
+    const auto began = std::chrono::steady_clock::now();
+    {
+        MemoryApp app;
+        for (const HeadingList& version : versions) {
+            Install(app, version);
+            app.Run([&] { app.main.SaveDocument(folder / "timing"); });
+        }
+    }
+    const auto twoSaves = std::chrono::duration_cast<std::chrono::microseconds>(
+        std::chrono::steady_clock::now() - began);
+    const int window = std::max(8000, static_cast<int>(2 * twoSaves.count()));
     std::mt19937 rng(20261220);
     const int runs = RunsFromEnvironment();
     int seen[2] = {0, 0};
@@ -71,7 +86,7 @@ TEST(KillTest, ASetSavedOverAndOverAndKilledAtRandomLoadsAsOneOfTheTwoVersions) 
             }
         }
         std::this_thread::sleep_for(
-            std::chrono::microseconds(std::uniform_int_distribution<int>(0, 8000)(rng)));
+            std::chrono::microseconds(std::uniform_int_distribution<int>(0, window)(rng)));
         ::kill(pid, SIGKILL);
         int status = 0;
         ASSERT_EQ(::waitpid(pid, &status, 0), pid);
@@ -86,8 +101,8 @@ TEST(KillTest, ASetSavedOverAndOverAndKilledAtRandomLoadsAsOneOfTheTwoVersions) 
         ASSERT_NE(which, -1) << "run " << run << " left a set that is neither version";
         ++seen[which];
     }
-    std::printf("kill test: %d kills, %d left the first version, %d the second\n", runs, seen[0],
-                seen[1]);
+    std::printf("kill test: %d kills within %d us, %d left the first version, %d the second\n",
+                runs, window, seen[0], seen[1]);
     if (runs >= 100) {
         EXPECT_GT(seen[0], 0);
         EXPECT_GT(seen[1], 0);
