@@ -53,6 +53,22 @@ private:
     std::function<void()> align_;
 };
 
+// Whether the document's outline file is there; through a symbolic link, whether
+// the link leads to a file.
+bool DocumentThere(IFileSystem& fs, const std::string& basePath) {
+    const std::string outline = FindDocumentFile(fs, basePath, DocumentFile::Outline);
+    FileInfo info;
+    if (fs.Lstat(outline, info) != 0 || info.isFolder)
+        return false;
+    if (!info.isLink)
+        return true;
+    const int fd = fs.OpenForReading(outline);
+    if (fd < 0)
+        return false;
+    fs.Close(fd);
+    return true;
+}
+
 void BlackOnWhite(QWidget& widget) {
     QPalette pal = widget.palette();
     pal.setColor(QPalette::Base, Qt::white);
@@ -63,7 +79,7 @@ void BlackOnWhite(QWidget& widget) {
 } // namespace
 
 MainWindow::MainWindow(IFailureDisplay& failures, IFileSystem& files, const WindowServices& services)
-    : failures_(failures), settings_(services.settings ? *services.settings : ownSettings_) {
+    : failures_(failures), files_(files), settings_(services.settings ? *services.settings : ownSettings_) {
     setWindowTitle(QString::fromUtf8(TMain::Caption));
     // The task list and the minimised icon name the program by its title.
     setWindowIconText(QString::fromUtf8(TMain::ApplicationTitle));
@@ -329,12 +345,14 @@ void MainWindow::BuildMenus() {
                 });
             actions_.insert(action->objectName(), action);
         }
+        // The list is made as the menu opens, never at start-up: which documents
+        // are still there is asked of their folders then, and a folder on a
+        // share that does not answer must not hold up the window.
         if (std::string_view(entry.name) == "mmFile") {
             fileMenu_ = menu;
             connect(menu, &QMenu::aboutToShow, this, [this] { BuildRecentDocuments(); });
         }
     }
-    BuildRecentDocuments();
 }
 
 void MainWindow::BuildRecentDocuments() {
@@ -357,9 +375,7 @@ void MainWindow::BuildRecentDocuments() {
     }
     int number = 1;
     for (const std::string& path : paths) {
-        const bool missing =
-            !QFileInfo::exists(QString::fromStdString(FindDocumentFile(
-                SystemFileSystem(), path, DocumentFile::Outline)));
+        const bool missing = !DocumentThere(files_, path);
         QString caption = QStringLiteral("&%1 %2").arg(number).arg(
             QString::fromUtf8(path.c_str()).replace(u'&', QStringLiteral("&&")));
         if (missing)
@@ -378,9 +394,7 @@ void MainWindow::BuildRecentDocuments() {
 }
 
 void MainWindow::OpenRecent(const std::string& basePath) {
-    const QString trr = QString::fromStdString(
-        FindDocumentFile(SystemFileSystem(), basePath, DocumentFile::Outline));
-    if (!QFileInfo::exists(trr)) {
+    if (!DocumentThere(files_, basePath)) {
         QMessageBox box(QMessageBox::Question, QStringLiteral("警告"),
                         QStringLiteral("文書 %1 は見つかりません。一覧から外しますか?")
                             .arg(QString::fromStdString(basePath)),

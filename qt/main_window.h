@@ -150,6 +150,8 @@ private:
     void KeepWindowSettings();
 
     IFailureDisplay& failures_;
+    // The document's files, and the recent documents' to tell which are gone.
+    IFileSystem& files_;
     MemorySettings ownSettings_;
     ISettings& settings_;
     std::unique_ptr<RecoveryStore> store_;

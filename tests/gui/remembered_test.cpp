@@ -4,6 +4,7 @@
 // among them); and Save's question when another program changed the set.
 
 #include "app/recent_documents.h"
+#include "platform/file_system.h"
 #include "gui_support.h"
 #include "qt/application.h"
 #include "qt/main_window.h"
@@ -21,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -53,11 +55,11 @@ protected:
     }
     void TearDown() override { fs::remove_all(scratch_); }
 
-    std::unique_ptr<MainWindow> Open(QtSettings& settings) {
+    std::unique_ptr<MainWindow> Open(QtSettings& settings, IFileSystem& files = SystemFileSystem()) {
         WindowServices services;
         services.settings = &settings;
-        auto window = std::make_unique<MainWindow>(Application::Instance()->Failures(),
-                                                   SystemFileSystem(), services);
+        auto window = std::make_unique<MainWindow>(Application::Instance()->Failures(), files,
+                                                   services);
         window->ShowFirst();
         Activate(*window);
         return window;
@@ -121,6 +123,48 @@ TEST_F(RememberedTest, RecentDocumentsAreListedAboveExitAndAMissingOneOffersItsR
     EXPECT_TRUE(asked.contains(QStringLiteral("見つかりません"))) << asked.toStdString();
     EXPECT_EQ(RecentDocuments(settings).Paths(), std::vector<std::string>{base_});
     EXPECT_EQ(window->RecentActions().size(), 1);
+}
+
+// Records the paths the window looks up.
+class LookUps : public ForwardingFileSystem {
+public:
+    int Lstat(const std::string& path, FileInfo& info) override {
+        asked.push_back(path);
+        return ForwardingFileSystem::Lstat(path, info);
+    }
+    int ListFolder(const std::string& folder, std::vector<std::string>& names) override {
+        asked.push_back(folder);
+        return ForwardingFileSystem::ListFolder(folder, names);
+    }
+    bool AskedUnder(const fs::path& folder) const {
+        return std::any_of(asked.begin(), asked.end(), [&](const std::string& path) {
+            return path.starts_with(folder.string());
+        });
+    }
+    std::vector<std::string> asked;
+};
+
+TEST_F(RememberedTest, StartUpLooksUpNoRecentDocumentAndTheMenuLooksThemUpThroughTheWindowsFiles) {
+    // A folder that may not answer (a share gone away) holds up no start-up.
+    fs::create_directories(scratch_ / "far");
+    Write(scratch_ / "far" / "doc.Trr", "A\r\n");
+    fs::create_symlink(scratch_ / "nowhere.Trr", scratch_ / "far" / "broken.Trr");
+    QtSettings settings;
+    RecentDocuments(settings).Note((scratch_ / "far" / "broken").string());
+    RecentDocuments(settings).Note((scratch_ / "far" / "doc").string());
+    LookUps files;
+    auto window = Open(settings, files);
+    EXPECT_FALSE(files.AskedUnder(scratch_ / "far"));
+
+    auto* file = window->menuBar()->findChild<QMenu*>(QStringLiteral("mmFile"));
+    ASSERT_NE(file, nullptr);
+    emit file->aboutToShow();
+    EXPECT_TRUE(files.AskedUnder(scratch_ / "far")) << "through the window's file system";
+    const QList<QAction*> recent = window->RecentActions();
+    ASSERT_EQ(recent.size(), 2);
+    EXPECT_FALSE(recent[0]->text().endsWith(QStringLiteral(" (見つかりません)")));
+    EXPECT_TRUE(recent[1]->text().endsWith(QStringLiteral(" (見つかりません)")))
+        << "a link that leads nowhere";
 }
 
 TEST_F(RememberedTest, SaveAfterAnotherProgramChangedTheSetAsksAndEachAnswerDoesWhatItSays) {
