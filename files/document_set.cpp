@@ -3,6 +3,7 @@
 #include "files/file_names.h"
 #include "files/formats.h"
 #include "platform/errors.h"
+#include "platform/hash.h"
 #include "files/outline_file.h"
 #include "files/set_lock.h"
 #include "platform/record_file.h"
@@ -27,13 +28,10 @@ namespace {
 // from a damaged one, and a file already renamed from an old one.
 struct Digest {
     long long size = 0;
-    std::uint64_t hash = 14695981039346656037ull;
+    std::uint64_t hash = Hash64Seed;
 
     void Add(const char* data, std::size_t n) {
-        for (std::size_t i = 0; i < n; ++i) {
-            hash ^= static_cast<unsigned char>(data[i]);
-            hash *= 1099511628211ull;
-        }
+        hash = Hash64(data, n, hash);
         size += static_cast<long long>(n);
     }
     bool operator==(const Digest&) const = default;

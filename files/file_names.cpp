@@ -1,5 +1,6 @@
 #include "files/file_names.h"
 
+#include "platform/hash.h"
 #include "platform/sjis.h"
 
 #include <algorithm>
@@ -40,11 +41,7 @@ constexpr std::size_t IdLength = 16;
 std::string HiddenStem(const std::string& name) {
     if (1 + name.size() + 1 + IdLength + std::strlen(MarkerKind) <= MaxNameBytes)
         return "." + name;
-    std::uint64_t hash = 14695981039346656037ull;
-    for (unsigned char c : name) {
-        hash ^= c;
-        hash *= 1099511628211ull;
-    }
+    const std::uint64_t hash = Hash64(name.data(), name.size());
     char hex[17];
     std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(hash));
     return ".moriso-" + std::string(hex);

@@ -4,15 +4,6 @@
 
 namespace moriso {
 
-std::uint64_t Hash64(const char* data, std::size_t size, std::uint64_t seed) {
-    std::uint64_t h = seed;
-    for (std::size_t i = 0; i < size; ++i) {
-        h ^= static_cast<unsigned char>(data[i]);
-        h *= 1099511628211ULL;
-    }
-    return h;
-}
-
 namespace {
 
 // Past these sizes a file is larger than any set the program writes, and only

@@ -4,6 +4,7 @@
 // differ, another program (or another window) changed the set meanwhile.
 
 #include "platform/file_system.h"
+#include "platform/hash.h"
 
 #include <array>
 #include <cstddef>
@@ -30,9 +31,5 @@ using SetStamps = std::array<FileStamp, 3>;
 // The stamps of the set under `base` as it is now. A file that cannot be read
 // counts as missing. Reads every byte of the set: as cheap as a load's reading.
 SetStamps StampSet(IFileSystem& fs, const std::string& base);
-
-// FNV-1a, 64 bits: cheap enough to take over a whole set at every open and save.
-std::uint64_t Hash64(const char* data, std::size_t size,
-                     std::uint64_t seed = 14695981039346656037ULL);
 
 } // namespace moriso
