@@ -12,6 +12,7 @@
 // it measures the window as a screen reader user has it.
 
 #include "bench_rig.h"
+#include "window_rig.h"
 #include "qt/application.h"
 #include "qt/main_window.h"
 #include "qt/outline_view.h"
@@ -41,7 +42,6 @@ constexpr int SmallHeadings = 10;
 // A set of `headings` top-level headings, all shown after a load; the first
 // `lines` of them carry a one-line note of Japanese text that is their caption.
 std::string WriteSet(const std::string& name, int headings, int lines) {
-    const std::string base = (std::filesystem::temp_directory_path() / name).string();
     const std::string kanji = "\x8C\xA9\x8F\x6F\x82\xB5\x96\x7B\x95\xB6"; // 見出し本文
     std::string outline;
     std::string text;
@@ -63,25 +63,10 @@ std::string WriteSet(const std::string& name, int headings, int lines) {
             record(lines, 0);
         }
     }
-    std::ofstream(base + ".Trr", std::ios::binary) << outline;
-    std::ofstream(base + ".Txt", std::ios::binary) << text;
-    std::ofstream(base + ".DAT", std::ios::binary) << ranges;
-    return base;
+    return WriteSetFiles(name, outline, text, ranges);
 }
 
-void RemoveSet(const std::string& base) {
-    for (const char* ext : {".Trr", ".Txt", ".DAT"})
-        std::filesystem::remove(base + ext);
-}
 
-// Until the window has handled what the last action posted: the outline view's
-// update, the layout and the redraw.
-void Drain() {
-    for (int i = 0; i < 3; ++i) {
-        QCoreApplication::sendPostedEvents();
-        QCoreApplication::processEvents();
-    }
-}
 
 struct Window {
     Window() : window(std::make_unique<MainWindow>(Application::Instance()->Failures(), SystemFileSystem())) {

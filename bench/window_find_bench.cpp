@@ -6,6 +6,7 @@
 // Prints the figures of this run.
 
 #include "find_document.h"
+#include "window_rig.h"
 
 #include "app/bindings.h"
 #include "files/document_io.h"
@@ -135,7 +136,6 @@ int main(int argc, char** argv) {
                 "that follows when typing pauses: median %.3f ms\n",
                 Median(noteKeys) / 1000, Median(follows) / 1000);
     window.Shutdown();
-    for (const char* ext : {".Trr", ".Txt", ".DAT"})
-        std::filesystem::remove(base + ext);
+    RemoveSet(base);
     return 0;
 }

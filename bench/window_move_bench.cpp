@@ -6,6 +6,7 @@
 // included. Prints the ratios measured in this run.
 
 #include "bench_rig.h"
+#include "window_rig.h"
 #include "qt/application.h"
 #include "qt/main_window.h"
 #include "qt/outline_view.h"
@@ -29,7 +30,6 @@ constexpr int Subtree = 1000;
 // X, then A with 999 sub-headings, then top-level headings up to `headings`.
 // The notes of X and A's subtree are their captions.
 std::string WriteSet(const std::string& name, int headings) {
-    const std::string base = (std::filesystem::temp_directory_path() / name).string();
     std::string outline;
     std::string text;
     std::string ranges;
@@ -54,23 +54,10 @@ std::string WriteSet(const std::string& name, int headings) {
             ranges += static_cast<char>((v >> 8) & 0xFF);
         }
     }
-    std::ofstream(base + ".Trr", std::ios::binary) << outline;
-    std::ofstream(base + ".Txt", std::ios::binary) << text;
-    std::ofstream(base + ".DAT", std::ios::binary) << ranges;
-    return base;
+    return WriteSetFiles(name, outline, text, ranges);
 }
 
-void RemoveSet(const std::string& base) {
-    for (const char* ext : {".Trr", ".Txt", ".DAT"})
-        std::filesystem::remove(base + ext);
-}
 
-void Drain() {
-    for (int i = 0; i < 3; ++i) {
-        QCoreApplication::sendPostedEvents();
-        QCoreApplication::processEvents();
-    }
-}
 
 class Moves {
 public:

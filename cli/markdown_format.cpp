@@ -353,18 +353,6 @@ public:
         return true;
     }
 
-    // The writer's escapes taken back, outside code and HTML blocks.
-    static void Unescape(std::vector<std::string>& lines) {
-        if (!MayNeedEscapes(lines))
-            return;
-        const std::string text = Joined(lines);
-        const Parsed document = Parse(text);
-        const std::vector<bool> literal = LiteralLines(document.get(), SourceLines(text));
-        for (std::size_t line = 1; line <= lines.size(); ++line)
-            if (!literal[line])
-                lines[line - 1] = UnescapeLine(lines[line - 1]);
-    }
-
 private:
     // Whether any line begins, after at most three spaces, with a character that
     // can begin a heading, an underline, a fence, an HTML block or an escape.

@@ -81,9 +81,7 @@ protected:
     QAccessibleInterface* outline() { return QAccessible::queryAccessibleInterface(&tree()); }
 
     void click(const char* button) {
-        QToolButton* b = window().ToolButton(QString::fromUtf8(button));
-        ASSERT_NE(b, nullptr) << button;
-        QTest::mouseClick(b, Qt::LeftButton);
+        WindowTest::click(button);
         settle();
     }
     void type(const QString& text) {

@@ -92,11 +92,6 @@ protected:
         QTest::keyClick(focused(), k, mods);
     }
     void type(const char* utf8) { gui::TypeInto(focused(), QString::fromUtf8(utf8)); }
-    void click(const char* button) {
-        QToolButton* b = window().ToolButton(QString::fromUtf8(button));
-        ASSERT_NE(b, nullptr) << button;
-        QTest::mouseClick(b, Qt::LeftButton);
-    }
     // Lets the count and the list follow a change of the document.
     void settle() {
         QTest::qWait(80);

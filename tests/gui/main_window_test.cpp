@@ -52,11 +52,6 @@ protected:
     std::int32_t selected() { return main().Doc().olTree.SelectedItem(); }
     int storeLines() { return main().Doc().NoteStore ? main().Doc().NoteStore->Count() : -1; }
 
-    void click(const char* button) {
-        QToolButton* b = window().ToolButton(QString::fromUtf8(button));
-        ASSERT_NE(b, nullptr) << button;
-        QTest::mouseClick(b, Qt::LeftButton);
-    }
     // What the user types arrives at the focused control.
     void type(const QString& text) {
         QWidget* target = focused();

@@ -4,6 +4,7 @@
 // with Escape), and the outline browsed with the keyboard.
 
 #include "gui_support.h"
+#include "support/outline_text.h"
 #include "window_fixture.h"
 
 #include <QAction>
@@ -30,22 +31,7 @@ protected:
     // the depth below the top level; each heading's note is its caption. The
     // headings listed in `expanded` are opened; heading 1 is selected and shown.
     void Build(const std::string& text, const std::vector<std::int32_t>& expanded = {}) {
-        main().ClearDocument();
-        std::istringstream in(text);
-        std::string line;
-        while (std::getline(in, line)) {
-            std::size_t depth = 0;
-            while (depth < line.size() && line[depth] == '\t')
-                ++depth;
-            const std::string caption = line.substr(depth);
-            const std::int32_t n = outline().Add(0, caption);
-            main().Doc().AttachNewRange(static_cast<std::int16_t>(n));
-            main().Doc().RangeOf(n) =
-                NoteRange{static_cast<std::int16_t>(main().Doc().NoteStore->Count()), 1};
-            main().Doc().NoteStore->Add(caption);
-            for (std::size_t i = 0; i < depth; ++i)
-                outline().Items(n).ChangeLevelBy(1);
-        }
+        BuildOutline(main(), text, [](const std::string& caption) { return caption; });
         for (const std::int32_t item : expanded)
             outline().Items(item).Expand();
         outline().SetSelectedItem(1);

@@ -27,11 +27,6 @@ protected:
         });
         return out;
     }
-    void click(const char* button) {
-        QToolButton* b = window().ToolButton(QString::fromUtf8(button));
-        ASSERT_NE(b, nullptr) << button;
-        QTest::mouseClick(b, Qt::LeftButton);
-    }
     void type(const QString& text) {
         QWidget* target = focused();
         ASSERT_NE(target, nullptr);

@@ -10,6 +10,8 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QPlainTextEdit>
+#include <QTest>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -37,6 +39,12 @@ protected:
     QPlainTextEdit& path() { return window_->PathEdit(); }
     OutlineView& tree() { return window_->Tree(); }
     QWidget* focused() { return QApplication::focusWidget(); }
+    // A click on the tool bar's button with this hint.
+    void click(const char* button) {
+        QToolButton* b = window().ToolButton(QString::fromUtf8(button));
+        ASSERT_NE(b, nullptr) << button;
+        QTest::mouseClick(b, Qt::LeftButton);
+    }
 
     std::unique_ptr<MainWindow> window_;
 };

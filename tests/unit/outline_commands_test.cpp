@@ -3,6 +3,7 @@
 // refusals, and what a failing step leaves behind.
 
 #include "support/memory_app.h"
+#include "support/outline_text.h"
 
 #include "platform/errors.h"
 #include "platform/sjis.h"
@@ -40,22 +41,7 @@ struct OutlineCommandsTest : ::testing::Test {
     // the depth below the top level; each heading's note is its caption as one
     // line. Heading 1 ends selected and shown; the document counts as unmodified.
     void Build(const std::string& text) {
-        main.ClearDocument();
-        std::istringstream in(text);
-        std::string line;
-        while (std::getline(in, line)) {
-            std::size_t depth = 0;
-            while (depth < line.size() && line[depth] == '\t')
-                ++depth;
-            const std::string caption = line.substr(depth);
-            const std::int32_t n = main.Doc().olTree.Add(0, caption);
-            main.Doc().AttachNewRange(static_cast<std::int16_t>(n));
-            main.Doc().RangeOf(n) =
-                NoteRange{static_cast<std::int16_t>(main.Doc().NoteStore->Count()), 1};
-            main.Doc().NoteStore->Add("note " + caption);
-            for (std::size_t i = 0; i < depth; ++i)
-                main.Doc().olTree.Items(n).ChangeLevelBy(1);
-        }
+        BuildOutline(main, text, [](const std::string& caption) { return "note " + caption; });
         main.ShowNote();
         main.MarkUnmodified();
         app.note.SetFocus();

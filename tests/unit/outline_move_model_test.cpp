@@ -9,6 +9,7 @@
 // one, every heading must hold its own note, and the files SaveDocument writes
 // must load back as the same document.
 
+#include "document_test_support.h"
 #include "support/memory_app.h"
 #include "support/outline_check.h"
 
@@ -25,13 +26,6 @@
 
 namespace moriso {
 namespace {
-
-std::string ReadFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
 
 class OutlineMoveModelTest : public ::testing::Test {
 protected:
@@ -104,8 +98,9 @@ protected:
         }
         app.Run([&] { app.main.SaveDocument(base); });
         ASSERT_TRUE(app.failures.shown.empty()) << app.failures.shown.front();
-        const std::string files[] = {ReadFile(base + ".Trr"), ReadFile(base + ".Txt"),
-                                     ReadFile(base + ".DAT")};
+        const std::string files[] = {testing::ReadBytes(base + ".Trr"),
+                                     testing::ReadBytes(base + ".Txt"),
+                                     testing::ReadBytes(base + ".DAT")};
         MemoryApp loaded;
         loaded.Run([&] { loaded.main.LoadDocument(base); });
         ASSERT_TRUE(loaded.failures.shown.empty()) << loaded.failures.shown.front();

@@ -1,6 +1,7 @@
 // The outline model: numbering, selection, the structural operations and their
 // OnClick rules, and what a view forwards from the user.
 
+#include "support/outline_text.h"
 #include "platform/errors.h"
 #include "platform/memory_env.h"
 #include "document/outline.h"
@@ -38,16 +39,7 @@ struct OutlineFixture : ::testing::Test {
     }
 
     void Build(const std::string& text) {
-        std::istringstream in(text);
-        std::string line;
-        while (std::getline(in, line)) {
-            std::size_t depth = 0;
-            while (depth < line.size() && line[depth] == '\t')
-                ++depth;
-            const std::int32_t n = outline.Add(0, line.substr(depth));
-            for (std::size_t i = 0; i < depth; ++i)
-                outline.Items(n).ChangeLevelBy(1);
-        }
+        AddHeadings(outline, text, [](std::int32_t, const std::string&) {});
         clicks = 0;
         selectedAtClick.clear();
         selectedAtKeyMove.clear();
