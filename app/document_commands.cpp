@@ -93,7 +93,7 @@ bool TMain::New(bool* saved) {
 void TMain::OpenSet(const std::string& base) {
     auto loaded = std::make_unique<Document>();
     SetReadReport report;
-    ReadDocumentAside(base, *loaded, report);
+    SetStamps stamps = ReadDocumentAside(base, *loaded, report);
     bool saved = false;
     if (!New(&saved))
         return;
@@ -101,9 +101,9 @@ void TMain::OpenSet(const std::string& base) {
         // The save may have written the very set just read: read what is there now.
         loaded = std::make_unique<Document>();
         report = SetReadReport();
-        ReadDocumentAside(base, *loaded, report);
+        stamps = ReadDocumentAside(base, *loaded, report);
     }
-    ShowLoadedDocument(base, *loaded, report);
+    ShowLoadedDocument(base, *loaded, report, stamps);
 }
 
 void TMain::ResetToNewDocument() {

@@ -47,19 +47,21 @@ void TMain::SaveDocument(const std::string& basePath) {
     EndTypingRun();
 }
 
-void TMain::ReadDocumentAside(const std::string& basePath, Document& loaded,
-                              SetReadReport& report) {
+SetStamps TMain::ReadDocumentAside(const std::string& basePath, Document& loaded,
+                                   SetReadReport& report) {
     WaitCursor wait(cursor);
     report.measureRangeFile = false;
     ReadDocument(files, basePath, loaded, &report);
+    return StampSet(files, basePath);
 }
 
 void TMain::ShowLoadedDocument(const std::string& basePath, Document& loaded,
-                               const SetReadReport& report) {
+                               const SetReadReport& report, const SetStamps& stamps) {
     doc_.TakeContents(loaded);
     memEdit.SetText(basePath);
     MarkUnmodified();
-    TakeStamps(basePath);
+    stampsBase_ = basePath;
+    stamps_ = stamps;
     if (const std::optional<DocumentView> view = DocumentViews(settings).Find(basePath))
         ApplyView(view->expanded, view->selected);
     NewHistory();
@@ -92,8 +94,8 @@ void TMain::LoadDocument(const std::string& basePath) {
     // document, its selection and the editor as they were.
     Document loaded;
     SetReadReport report;
-    ReadDocumentAside(basePath, loaded, report);
-    ShowLoadedDocument(basePath, loaded, report);
+    const SetStamps stamps = ReadDocumentAside(basePath, loaded, report);
+    ShowLoadedDocument(basePath, loaded, report, stamps);
 }
 
 } // namespace moriso

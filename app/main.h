@@ -264,9 +264,13 @@ private:
     // window; the second puts what it read in the window's place and tells the
     // user, in the note's notice, which headings hold lines the files had longer
     // than a line can be.
-    void ReadDocumentAside(const std::string& basePath, Document& loaded, SetReadReport& report);
+    // The first returns the set's stamps as they were when it was read: a
+    // question between the two must not let another program's save in
+    // between pass for the set shown.
+    SetStamps ReadDocumentAside(const std::string& basePath, Document& loaded,
+                                SetReadReport& report);
     void ShowLoadedDocument(const std::string& basePath, Document& loaded,
-                            const SetReadReport& report);
+                            const SetReadReport& report, const SetStamps& stamps);
     // Find's steps (find).
     // Searches the document, the editor's uncommitted text included.
     void RunFind();
@@ -350,6 +354,10 @@ private:
     // commit stored split, so its lines are not the store's: find then searches
     // the editor's text, whose lines are the ones it selects in.
     bool editorLinesUnsplit_ = false;
+    // Whether the editor held a line longer than a stored line at edit count
+    // longLinesAt_ (see ViewOf).
+    std::uint64_t longLinesAt_ = UINT64_MAX;
+    bool longLines_ = false;
     UndoHistory history_;
     std::optional<UndoStep> step_;
     // Inside a command's step, or inside undo or redo: changes are not typing.

@@ -12,33 +12,45 @@
 #include "platform/sjis.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace moriso {
 
 namespace {
 
-// `offset` into the editor's text as the same place in the note as the store
-// holds it: a line longer than a stored line is stored in pieces, so each
-// piece's end before the place is a line break more before it. A place at a
-// piece's end stays at that end.
-int StoredOffset(const TMemo& memo, int offset) {
+// Places `start` <= `end` in the editor's text as the same places in the note
+// as the store holds it, in one walk: a line longer than a stored line is stored
+// in pieces, so each piece's end before a place is a line break more before it.
+// A place at a piece's end stays at that end.
+std::pair<int, int> StoredOffsets(const TMemo& memo, int start, int end) {
     int lineStart = 0;
-    int added = 0;
+    int beforeStart = 0;
+    int beforeEnd = 0;
     const int count = memo.LinesCount();
-    for (int j = 0; j < count && lineStart <= offset; ++j) {
+    for (int j = 0; j < count && lineStart <= end; ++j) {
         const std::string line = memo.Line(j);
         const int length = static_cast<int>(line.size());
         if (line.size() > sjis::MaxLineBytes) {
             int pieceEnd = lineStart;
             sjis::ForEachPiece(line, [&](std::string_view piece) {
                 pieceEnd += static_cast<int>(piece.size());
-                if (pieceEnd < lineStart + length && pieceEnd < offset)
-                    added += 2;
+                if (pieceEnd < lineStart + length) {
+                    beforeStart += pieceEnd < start ? 2 : 0;
+                    beforeEnd += pieceEnd < end ? 2 : 0;
+                }
             });
         }
         lineStart += length + 2;
     }
-    return offset + added;
+    return {start + beforeStart, end + beforeEnd};
+}
+
+bool HasLongLines(const TMemo& memo) {
+    const int count = memo.LinesCount();
+    for (int j = 0; j < count; ++j)
+        if (memo.Line(j).size() > sjis::MaxLineBytes)
+            return true;
+    return false;
 }
 
 } // namespace
@@ -63,11 +75,20 @@ UndoView TMain::ViewOf(int selStart, int selLength) {
     if (doc_.olTree.ItemCount() == 0)
         return {};
     // Undo and redo show the note from the store: where the editor's lines are
-    // not the store's, its places are turned into the store's.
+    // not the store's, its places are turned into the store's. Whether the
+    // editor holds a line too long for the store is looked at once per change
+    // of its text, not at every caret move.
+    const std::int32_t selected = doc_.olTree.SelectedItem();
     if (!moNote.Modified() && !editorLinesUnsplit_)
-        return {doc_.olTree.SelectedItem(), selStart, selLength};
-    const int start = StoredOffset(moNote, selStart);
-    return {doc_.olTree.SelectedItem(), start, StoredOffset(moNote, selStart + selLength) - start};
+        return {selected, selStart, selLength};
+    if (longLinesAt_ != moNote.EditCount()) {
+        longLines_ = HasLongLines(moNote);
+        longLinesAt_ = moNote.EditCount();
+    }
+    if (!longLines_)
+        return {selected, selStart, selLength};
+    const auto [start, end] = StoredOffsets(moNote, selStart, selStart + selLength);
+    return {selected, start, end - start};
 }
 
 void TMain::ShowView(const UndoView& view) {

@@ -17,6 +17,8 @@ bool MemoryFileDialog::Execute() {
 
 SaveAnswer MemoryMessageDialog::AskSave() {
     ++questions_;
+    if (whileAsking)
+        whileAsking();
     if (answers_.empty())
         return SaveAnswer::Cancel;
     const SaveAnswer answer = answers_.front();

@@ -51,6 +51,9 @@ class MemoryMessageDialog : public IMessageDialog {
 public:
     SaveAnswer AskSave() override;
     void Answer(SaveAnswer answer) { answers_.push_back(answer); }
+    // Runs while the save question is open, as the user (or another program)
+    // may act then.
+    std::function<void()> whileAsking;
     int Questions() const { return questions_; }
     // Unanswered, the overwrite question answers いいえ.
     bool AskOverwrite() override;

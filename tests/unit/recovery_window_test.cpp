@@ -30,6 +30,24 @@ protected:
     MemoryApp app;
 };
 
+TEST_F(RecoveryWindowTest, ASetChangedWhileOpenAskedToSaveIsOneSaveAsksAbout) {
+    // Open reads the set, then asks about this window's changes; another
+    // program saves the set while the question is open.
+    app.TypeNote("mine ");
+    const SetBytes theirs{"X\r\n", "X\r\n", Records({{0, 1}})};
+    app.messages.whileAsking = [&] { WriteSet(base, theirs); };
+    app.messages.Answer(SaveAnswer::No);
+    app.Run([&] { app.main.OpenFromCommandLine(base); });
+    app.messages.whileAsking = nullptr;
+    ASSERT_EQ(app.main.Doc().olTree.Items(1).Text(), "A") << "the set as it was read";
+
+    app.TypeNote("again ");
+    app.messages.AnswerOverwrite(false);
+    app.Run(&TMain::mnSaveClick);
+    EXPECT_EQ(app.messages.OverwriteQuestions(), 1);
+    EXPECT_TRUE(ReadSet(base) == theirs) << "their save is not written over unasked";
+}
+
 TEST_F(RecoveryWindowTest, SaveAsksBeforeWritingOverASetAnotherProgramChanged) {
     const SetBytes theirs{"X\r\n", "X\r\n", Records({{0, 1}})};
     struct Case {
