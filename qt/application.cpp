@@ -98,6 +98,19 @@ public:
         return QProxyStyle::hitTestComplexControl(control, option, pos, widget);
     }
 
+    // The bars' extension buttons get the program's own chevrons: Qt's are
+    // image files, and reading the first image file loads every image-format
+    // plug-in installed, a cost every start-up would pay for a button that
+    // shows only when the window is too narrow for its menus.
+    QIcon standardIcon(StandardPixmap icon, const QStyleOption* option,
+                       const QWidget* widget) const override {
+        if (icon == SP_ToolBarHorizontalExtensionButton)
+            return pictures::ExtensionGlyph(Qt::Horizontal);
+        if (icon == SP_ToolBarVerticalExtensionButton)
+            return pictures::ExtensionGlyph(Qt::Vertical);
+        return QProxyStyle::standardIcon(icon, option, widget);
+    }
+
     int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
                   QStyleHintReturn* returnData) const override {
         if (hint == SH_ToolTip_WakeUpDelay)

@@ -332,3 +332,22 @@ QPixmap CheckMark() {
 }
 
 } // namespace moriso::pictures
+
+namespace moriso::pictures {
+
+QIcon ExtensionGlyph(Qt::Orientation orientation) {
+    return IconOf(Paint(16, [orientation](QPainter& p) {
+        // Two chevrons, each two pixels thick, side by side.
+        for (const int start : {4, 8})
+            for (int i = 0; i < 4; ++i)
+                for (const int across : {4 + i, 10 - i}) {
+                    const int along = start + i;
+                    if (orientation == Qt::Horizontal)
+                        p.fillRect(along, across, 2, 1, Black);
+                    else
+                        p.fillRect(across, along, 1, 2, Black);
+                }
+    }));
+}
+
+} // namespace moriso::pictures

@@ -28,4 +28,8 @@ QIcon WindowIcon();
 // 16 x 16 check mark of the About box's OK button.
 QPixmap CheckMark();
 
+// The double chevron of the button that shows a bar's items that do not fit:
+// pointing right for a horizontal bar, down for a vertical one.
+QIcon ExtensionGlyph(Qt::Orientation orientation);
+
 } // namespace moriso::pictures

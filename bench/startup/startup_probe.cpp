@@ -1,18 +1,23 @@
 // Measures how long a program takes from exec to its first window mapped and
 // painted, on the X display named by DISPLAY: the probe forks and execs the
 // program, watches for windows created on the screen, and stops the clock at the
-// first damage (drawing) reported on a window after it was mapped. The programs
+// first damage (drawing) reported on one of the program's own windows after it
+// was mapped. A window is the program's when its _NET_WM_PID (which Qt sets on
+// every top-level window) is the child's: a window manager's frame is drawn as
+// soon as the window is mapped, long before the program paints. The programs
 // are run in turns, so that all see the same machine state; the median of each
 // is printed, and the ratio of the first program's median to each other's.
 //
 //   startup_probe ROUNDS PROGRAM YARDSTICK...
 
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/Xdamage.h>
 
 #include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <map>
 #include <cstdio>
 #include <cstdlib>
 #include <set>
@@ -25,6 +30,23 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// Whether window `w` belongs to process `pid` by its _NET_WM_PID.
+bool OwnedBy(Display* dpy, Window w, pid_t pid) {
+    const Atom property = XInternAtom(dpy, "_NET_WM_PID", False);
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    bool owned = false;
+    if (XGetWindowProperty(dpy, w, property, 0, 1, False, XA_CARDINAL, &type, &format, &count,
+                           &after, &data) == Success &&
+        type == XA_CARDINAL && format == 32 && count == 1)
+        owned = static_cast<pid_t>(*reinterpret_cast<unsigned long*>(data)) == pid;
+    if (data)
+        XFree(data);
+    return owned;
+}
+
 // Milliseconds from exec to first paint of a mapped window, or a negative value
 // when none came within the time limit.
 double TimeToFirstPaint(Display* dpy, int damageEvent, const char* program) {
@@ -36,11 +58,14 @@ double TimeToFirstPaint(Display* dpy, int damageEvent, const char* program) {
     const pid_t pid = fork();
     if (pid == 0) {
         // The programs' own chatter would only clutter the figures.
-        freopen("/dev/null", "w", stderr);
+        if (!freopen("/dev/null", "w", stderr))
+            _exit(127);
         execl(program, program, static_cast<char*>(nullptr));
         _exit(127);
     }
     std::set<Window> mapped;
+    // Whether each damaged window is the program's, asked once per window.
+    std::map<Window, bool> own;
     double result = -1;
     const Clock::time_point limit = start + std::chrono::seconds(20);
     while (result < 0 && Clock::now() < limit) {
@@ -66,8 +91,25 @@ double TimeToFirstPaint(Display* dpy, int damageEvent, const char* program) {
             mapped.insert(event.xmap.window);
         } else if (event.type == damageEvent + XDamageNotify) {
             const auto* damage = reinterpret_cast<XDamageNotifyEvent*>(&event);
-            if (mapped.count(damage->drawable))
-                result = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+            // The time the damage arrived; the question whose window it is comes
+            // after it and is not counted.
+            const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+            // The map itself may have come before the probe watched the window,
+            // once a window manager had reparented it: then it is asked.
+            if (!mapped.count(damage->drawable)) {
+                XWindowAttributes attributes;
+                if (!XGetWindowAttributes(dpy, damage->drawable, &attributes) ||
+                    attributes.map_state == IsUnmapped)
+                    continue;
+                mapped.insert(damage->drawable);
+            }
+            const auto known = own.find(damage->drawable);
+            const bool programs = known != own.end()
+                                      ? known->second
+                                      : own.emplace(damage->drawable, OwnedBy(dpy, damage->drawable, pid))
+                                            .first->second;
+            if (programs)
+                result = ms;
         }
     }
     kill(pid, SIGKILL);

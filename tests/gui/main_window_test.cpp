@@ -156,6 +156,31 @@ TEST_F(MainWindowTest, PanesAlignAndTheOutlinePaneKeepsItsWidthWhenTheWindowShri
     EXPECT_FALSE(window().ToolButton(QStringLiteral("spLevelDown"))->visibleRegion().isEmpty());
 }
 
+TEST_F(MainWindowTest, AWindowTooNarrowForItsMenusShowsAChevronThatListsTheRest) {
+    QMenuBar* bar = window().menuBar();
+    auto* more = bar->findChild<QToolButton*>(QStringLiteral("qt_menubar_ext_button"));
+    ASSERT_NE(more, nullptr);
+    EXPECT_FALSE(more->isVisible());
+
+    window().resize(170, 250);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(more->isVisible());
+    // The program's own double chevron: two black strokes, with white space
+    // between and around them.
+    const QImage glyph = more->icon().pixmap(16, 16).toImage().convertToFormat(QImage::Format_ARGB32);
+    ASSERT_EQ(glyph.size(), QSize(16, 16));
+    for (const QPoint p : {QPoint(4, 4), QPoint(7, 7), QPoint(4, 10), QPoint(8, 4), QPoint(11, 7)})
+        EXPECT_EQ(glyph.pixel(p), qRgb(0, 0, 0)) << p.x() << "," << p.y();
+    for (const QPoint p : {QPoint(0, 0), QPoint(7, 4), QPoint(13, 7), QPoint(4, 7)})
+        EXPECT_EQ(qAlpha(glyph.pixel(p)), 0) << p.x() << "," << p.y();
+    // What the bar has no room for is on the chevron's menu.
+    ASSERT_NE(more->menu(), nullptr);
+    QStringList hidden;
+    for (QAction* action : more->menu()->actions())
+        hidden << action->text();
+    EXPECT_TRUE(hidden.contains(QString::fromUtf8("ヘルプ(&H)"))) << hidden.join(u',').toStdString();
+}
+
 TEST_F(MainWindowTest, ToolBarButtonsShowTheirPicturesAndNeverTakeTheFocus) {
     for (const layout::ToolButton& entry : layout::ToolBar) {
         SCOPED_TRACE(entry.name);
