@@ -109,8 +109,6 @@ MainWindow::MainWindow(IFailureDisplay& failures, IFileSystem& files, const Wind
     main_ = std::make_unique<TMain>(TMainComponents{*note_, *path_, *dlOpen_, *dlSave_, *messages_,
                                                     beep_, cursor_, failures_, help_, *window_,
                                                     *outlinePanel_, *aboutBox_, files, settings_, *findBar_});
-    notice_ = MakeChild<ReplacementNotice>(noteEdit_);
-    notice_->setObjectName(QStringLiteral("documentNotice"));
     // The dialogs open in the document's folder, else in the one used last.
     for (QtFileDialog* dialog : {dlOpen_.get(), dlSave_.get()}) {
         dialog->startFolder = [this] {
@@ -132,7 +130,7 @@ MainWindow::MainWindow(IFailureDisplay& failures, IFileSystem& files, const Wind
             *store_, [this] { return main_->HasUnsavedWork(); },
             [this] { return TakeRecoveryState(); }, services.timing);
         keeper_->onFailure = [this](int error) {
-            notice_->Say(QStringLiteral("復元ファイルを書けません: %1")
+            Notice().Say(QStringLiteral("復元ファイルを書けません: %1")
                                      .arg(QString::fromStdString(InOutErrorMessage(-error, store_->Path()))));
         };
         claim_ = std::make_unique<DocumentClaim>(services.recoveryFolder);
@@ -416,7 +414,7 @@ void MainWindow::OpenRecent(const std::string& basePath) {
 
 void MainWindow::DocumentNamed(const std::string& basePath) {
     if (claim_ && claim_->Take(basePath))
-        notice_->Say(QStringLiteral("この文書は別のウィンドウでも開かれています。"
+        Notice().Say(QStringLiteral("この文書は別のウィンドウでも開かれています。"
                                             "両方で変更すると、後から保存する方が確認を求められます。"));
     if (keeper_)
         keeper_->Changed();

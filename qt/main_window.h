@@ -115,7 +115,10 @@ public:
     RecoveryState TakeRecoveryState();
     RecoveryKeeper* Recovery() const { return keeper_.get(); }
     RecoveryStore* RecoveryFiles() const { return store_.get(); }
-    ReplacementNotice& Notice() const { return *notice_; }
+    // The editor's one notice: what became of text that entered the note, and
+    // what the program says about the document (open in another window too, no
+    // recovery file).
+    ReplacementNotice& Notice() const { return note_->Notice(); }
     // The recent documents in the ファイル menu, as they show now.
     QList<QAction*> RecentActions() const { return recentActions_; }
 
@@ -157,7 +160,6 @@ private:
     std::unique_ptr<RecoveryStore> store_;
     std::unique_ptr<RecoveryKeeper> keeper_;
     std::unique_ptr<DocumentClaim> claim_;
-    ReplacementNotice* notice_ = nullptr;
     QMenu* fileMenu_ = nullptr;
     QAction* recentSeparator_ = nullptr;
     QList<QAction*> recentActions_;

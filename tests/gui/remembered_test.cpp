@@ -19,6 +19,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
+#include <QTextCursor>
 
 #include <gtest/gtest.h>
 
@@ -225,6 +226,39 @@ TEST_F(RememberedTest, ASecondWindowOpeningTheSameDocumentSaysSoAndAGoneWindowsC
     first.reset();
     auto third = open();
     EXPECT_FALSE(third->Notice().isVisible());
+}
+
+TEST_F(RememberedTest, TheOtherWindowNoticeAndALostCharacterShareOneNoticeThatTypingPutsAway) {
+    WindowServices services;
+    services.recoveryFolder = (scratch_ / "state").string();
+    const auto open = [&] {
+        auto window = std::make_unique<MainWindow>(Application::Instance()->Failures(),
+                                                   SystemFileSystem(), services);
+        window->ShowFirst();
+        window->OpenFromCommandLine(base_);
+        return window;
+    };
+    auto first = open();
+    auto second = open();
+    QPlainTextEdit& note = second->NoteEdit();
+    Activate(*second);
+    note.setFocus();
+    note.moveCursor(QTextCursor::End);
+    // A character code page 932 has no code for, while the other notice shows.
+    TypeInto(&note, QString::fromUtf8("é"));
+    QCoreApplication::processEvents();
+    QList<ReplacementNotice*> shown;
+    for (ReplacementNotice* notice : note.findChildren<ReplacementNotice*>())
+        if (notice->isVisible())
+            shown << notice;
+    ASSERT_EQ(shown.size(), 1) << "notices over one another hide each other";
+    EXPECT_TRUE(shown.front()->text().contains(QStringLiteral("別のウィンドウ")));
+    EXPECT_TRUE(shown.front()->text().contains(QStringLiteral("U+00E9")));
+    // Typing on: it was read, and it no longer covers the note's first line.
+    TypeInto(&note, QStringLiteral("x"));
+    QCoreApplication::processEvents();
+    for (ReplacementNotice* notice : note.findChildren<ReplacementNotice*>())
+        EXPECT_FALSE(notice->isVisible()) << notice->text().toStdString();
 }
 
 TEST_F(RememberedTest, ASettingsFileThatCannotBeReadIsReportedAndTheProgramGoesOn) {
