@@ -31,9 +31,11 @@ void RecoveryKeeper::Changed() {
     if (stopped_ || !store_.Claimed())
         return;
     if (!unsaved_()) {
-        Discard();
+        if (!cleared_)
+            Discard();
         return;
     }
+    cleared_ = false;
     debounce_.start();
     if (!maxWait_.isActive())
         maxWait_.start();
@@ -121,8 +123,10 @@ bool RecoveryKeeper::WriteNow() {
         return false;
     if (!unsaved_()) {
         store_.Remove();
+        cleared_ = true;
         return false;
     }
+    cleared_ = false;
     try {
         const RecoveryState state = take_();
         Write(state);
@@ -136,6 +140,7 @@ void RecoveryKeeper::Discard() {
     CancelPending();
     std::lock_guard write(writing_);
     store_.Remove();
+    cleared_ = true;
 }
 
 } // namespace moriso

@@ -12,6 +12,7 @@
 #include <QObject>
 #include <QTimer>
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
@@ -80,6 +81,11 @@ private:
     std::mutex writing_;
     bool failed_ = false;
     bool stopped_ = false;
+    // No recovery file is there and none is on its way: the last change found
+    // nothing unsaved and removed the file. Further changes like it (caret
+    // moves in a saved document) have nothing to remove and ask nothing of the
+    // disk.
+    std::atomic<bool> cleared_ = false;
     std::thread worker_;
 };
 

@@ -7,6 +7,7 @@
 #include "gui_support.h"
 #include "qt/application.h"
 #include "qt/main_window.h"
+#include "qt/recovery_keeper.h"
 #include "qt/recovery_offer.h"
 #include "qt/qt_settings.h"
 #include "qt/session.h"
@@ -214,6 +215,59 @@ TEST_F(RecoveryTest, AKilledWindowsWorkIsOfferedAndRestoredAsItWas) {
         EXPECT_FALSE(fs::exists(window.RecoveryFiles()->Path()))
             << "a window that closes leaves no recovery file";
     }
+}
+
+// Counts what the recovery file's keeper asks of the file system.
+class CountingFileSystem : public ForwardingFileSystem {
+public:
+    int Unlink(const std::string& path) override {
+        ++unlinks;
+        return ForwardingFileSystem::Unlink(path);
+    }
+    int SyncFolder(const std::string& folder) override {
+        ++folderSyncs;
+        return ForwardingFileSystem::SyncFolder(folder);
+    }
+    int unlinks = 0;
+    int folderSyncs = 0;
+};
+
+TEST_F(RecoveryTest, WithNothingUnsavedCaretMovesAskNothingOfTheDiskAndTheFileStillGoesAfterASave) {
+    CountingFileSystem files;
+    RecoveryStore store(files, Folder());
+    std::string error;
+    ASSERT_TRUE(store.Claim(error)) << error;
+    bool unsaved = false;
+    RecoveryState state;
+    state.basePath = "NewFile";
+    RecoveryKeeper keeper(store, [&] { return unsaved; }, [&] { return state; }, {60000, 60000});
+    const auto moves = [&](int n) {
+        const int before = files.unlinks + files.folderSyncs;
+        for (int i = 0; i < n; ++i)
+            keeper.Changed();
+        return files.unlinks + files.folderSyncs - before;
+    };
+    // The first may make sure no file is left; the rest have nothing to do.
+    moves(1);
+    EXPECT_EQ(moves(200), 0);
+
+    unsaved = true;
+    keeper.Changed();
+    ASSERT_TRUE(keeper.WriteNow());
+    ASSERT_TRUE(fs::exists(store.Path()));
+    // Saved: the file goes at the next change, and then nothing more is asked.
+    unsaved = false;
+    keeper.Changed();
+    EXPECT_FALSE(fs::exists(store.Path()));
+    EXPECT_EQ(moves(200), 0);
+    // Unsaved work again, then discarded: the file written for it goes too.
+    unsaved = true;
+    keeper.Changed();
+    ASSERT_TRUE(keeper.WriteNow());
+    unsaved = false;
+    keeper.Discard();
+    EXPECT_FALSE(fs::exists(store.Path()));
+    EXPECT_EQ(moves(50), 0);
 }
 
 TEST_F(RecoveryTest, DiscardLeavesNoRecoveryFileAndADamagedOneIsReportedAndKeptAside) {
