@@ -58,6 +58,14 @@ int TryLock(const std::string& path, bool create) {
     return fd;
 }
 
+// Whether `path` names the file open as `fd`.
+bool NamesFile(int fd, const std::string& path) {
+    struct stat held {};
+    struct stat named {};
+    return ::fstat(fd, &held) == 0 && ::stat(path.c_str(), &named) == 0 &&
+           held.st_ino == named.st_ino && held.st_dev == named.st_dev;
+}
+
 bool Exists(const std::string& path) {
     struct stat st {};
     return ::lstat(path.c_str(), &st) == 0 || errno != ENOENT;
@@ -168,10 +176,7 @@ bool RecoveryStore::Claim(std::string& error) {
         // A start beside this one may have taken the new file for one left by a
         // window that is gone, and removed it, between the open and the lock: a
         // lock on a file without a name holds nothing, so take another name.
-        struct stat held {};
-        struct stat named {};
-        if (::fstat(fd, &held) != 0 || ::stat(lockPath.c_str(), &named) != 0 ||
-            held.st_ino != named.st_ino || held.st_dev != named.st_dev) {
+        if (!NamesFile(fd, lockPath)) {
             ::close(fd);
             continue;
         }
@@ -235,6 +240,15 @@ std::vector<Orphan> RecoveryStore::Orphans() {
     for (const std::string& name : names) {
         if (EndsWith(name, LockSuffix) && name.starts_with("window-")) {
             RemoveIfStale(folder_ + "/" + name);
+            continue;
+        }
+        if (EndsWith(name, LockSuffix) && name.starts_with("open-")) {
+            // A claim no window holds: left by one that was killed.
+            const std::string path = folder_ + "/" + name;
+            if (const int fd = TryLock(path, false); fd >= 0) {
+                ::unlink(path.c_str());
+                ::close(fd);
+            }
             continue;
         }
         if (!EndsWith(name, RecoverySuffix))
@@ -301,22 +315,37 @@ bool DocumentClaim::Take(const std::string& basePath) {
     std::snprintf(name, sizeof name, "open-%016llx.lock",
                   static_cast<unsigned long long>(Hash64(canonical.data(), canonical.size())));
     const std::string path = folder_ + "/" + name;
-    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd < 0)
-        return false;
-    // Exclusive succeeds only when no other window holds the claim; either way
-    // this window then holds it shared, beside the others.
-    const bool alone = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
-    ::flock(fd, LOCK_SH);
-    fd_ = fd;
-    held_ = canonical;
-    return !alone;
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+        if (fd < 0)
+            return false;
+        // Exclusive succeeds only when no other window holds the claim; either
+        // way this window then holds it shared, beside the others.
+        const bool alone = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+        ::flock(fd, LOCK_SH);
+        // The last window on the document removes the file as it goes; when it
+        // did so between the open and the lock here, this lock is on a file
+        // without a name, which no window meets: open the name again.
+        if (!NamesFile(fd, path)) {
+            ::close(fd);
+            continue;
+        }
+        fd_ = fd;
+        held_ = canonical;
+        path_ = path;
+        return !alone;
+    }
+    return false;
 }
 
 void DocumentClaim::Release() {
     if (fd_ < 0)
         return;
+    // No other window holds it: the claim goes with its file.
+    if (::flock(fd_, LOCK_EX | LOCK_NB) == 0)
+        ::unlink(path_.c_str());
     ::close(fd_);
+    path_.clear();
     fd_ = -1;
     held_.clear();
 }

@@ -83,7 +83,8 @@ public:
     // locked by this process until its Orphan goes. This window's own slot and the
     // slots of live windows are left out. Lock files that windows which are gone
     // left without a recovery file (a window killed before it had anything
-    // unsaved) are removed on the way, so that the folder does not grow with
+    // unsaved) are removed on the way, and so are the document claims (see
+    // DocumentClaim) that no window holds, so that the folder does not grow with
     // every such end.
     std::vector<Orphan> Orphans();
 
@@ -104,7 +105,10 @@ namespace moriso {
 // Tells windows that open the same document of each other: each window holds a
 // shared lock on a file in the recovery folder named for the document while it
 // shows it. A lock goes with the process that held it, so a crashed window
-// leaves no claim behind; the file it leaves is a stale claim, and ignored.
+// leaves no claim behind; the file it leaves is a stale claim, ignored, and
+// removed when Orphans next looks through the folder. The last window to let go
+// of a document removes its file, so the folder does not fill with one file for
+// every document ever opened.
 class DocumentClaim {
 public:
     explicit DocumentClaim(std::string folder) : folder_(std::move(folder)) {}
@@ -120,6 +124,7 @@ public:
 private:
     std::string folder_;
     std::string held_;
+    std::string path_;
     int fd_ = -1;
 };
 

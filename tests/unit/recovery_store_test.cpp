@@ -121,6 +121,60 @@ TEST_F(RecoveryStoreTest, LockFilesOfGoneWindowsWithNothingToRecoverAreRemoved) 
     }
 }
 
+// The claim files in the folder: one per document some window shows.
+std::vector<std::string> ClaimFiles(const std::string& folder) {
+    std::vector<std::string> names;
+    if (fsys::exists(folder))
+        for (const auto& entry : fsys::directory_iterator(folder))
+            if (entry.path().filename().string().starts_with("open-"))
+                names.push_back(entry.path().filename().string());
+    return names;
+}
+
+TEST_F(RecoveryStoreTest, ClaimsOnADocumentTellEachOtherAndTheLastToGoLeavesNoFile) {
+    {
+        DocumentClaim first(folder_);
+        DocumentClaim second(folder_);
+        EXPECT_FALSE(first.Take("/tmp/MEMO"));
+        EXPECT_TRUE(second.Take("/tmp/MEMO"));
+        EXPECT_EQ(ClaimFiles(folder_).size(), 1u);
+        first.Release();
+        EXPECT_EQ(ClaimFiles(folder_).size(), 1u) << "the second window still shows it";
+        // A window that comes now still meets the second.
+        DocumentClaim third(folder_);
+        EXPECT_TRUE(third.Take("/tmp/MEMO"));
+        second.Release();
+        EXPECT_FALSE(third.Take("/tmp/OTHER"));
+        EXPECT_EQ(ClaimFiles(folder_).size(), 1u) << "only OTHER's";
+    }
+    EXPECT_TRUE(ClaimFiles(folder_).empty()) << "years of documents leave no files behind";
+
+    // A window that was killed leaves its claim file; it holds nothing, and the
+    // next start clears it away.
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        DocumentClaim claim(folder_);
+        claim.Take("/tmp/MEMO");
+        ::kill(::getpid(), SIGKILL);
+        ::_exit(2);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_EQ(ClaimFiles(folder_).size(), 1u);
+    DocumentClaim after(folder_);
+    EXPECT_FALSE(after.Take("/tmp/MEMO")) << "a gone window's claim is no claim";
+    RecoveryStore next(SystemFileSystem(), folder_);
+    std::string error;
+    ASSERT_TRUE(next.Claim(error)) << error;
+    next.Orphans();
+    EXPECT_EQ(ClaimFiles(folder_).size(), 1u) << "a live claim stays";
+    after.Release();
+    std::ofstream(folder_ + "/open-0123456789abcdef.lock").put('x');
+    next.Orphans();
+    EXPECT_TRUE(ClaimFiles(folder_).empty());
+}
+
 TEST_F(RecoveryStoreTest, AKilledProcessLeavesItsLastWholeState) {
     KillAfterWriting("before the kill");
     RecoveryStore next(SystemFileSystem(), folder_);
