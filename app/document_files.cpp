@@ -36,11 +36,12 @@ void TMain::SaveDocument(const std::string& basePath) {
     moNote.SetSelStart(caret);
 
     static_assert(MaxDocumentHeadings == MaxHeadings);
-    WriteDocument(files, basePath, doc_, [&] { CheckSetUnderLock(basePath); });
+    WriteDocument(
+        files, basePath, doc_, [&] { CheckSetUnderLock(basePath); },
+        [&] { TakeStamps(basePath); });
 
     memEdit.SetText(basePath);
     MarkUnmodified();
-    TakeStamps(basePath);
     Remember(basePath);
     history_.MarkClean();
     FocusNote();
@@ -51,8 +52,9 @@ SetStamps TMain::ReadDocumentAside(const std::string& basePath, Document& loaded
                                    SetReadReport& report) {
     WaitCursor wait(cursor);
     report.measureRangeFile = false;
+    report.takeStamps = true;
     ReadDocument(files, basePath, loaded, &report);
-    return StampSet(files, basePath);
+    return report.stamps;
 }
 
 void TMain::ShowLoadedDocument(const std::string& basePath, Document& loaded,

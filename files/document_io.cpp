@@ -11,7 +11,8 @@
 namespace moriso {
 
 void WriteDocument(IFileSystem& fs, const std::string& base, Document& doc,
-                   const std::function<void()>& underLock) {
+                   const std::function<void()>& underLock,
+                   const std::function<void()>& committed) {
     doc.CompactStore();
 
     const std::int32_t headings = doc.olTree.ItemCount();
@@ -27,7 +28,7 @@ void WriteDocument(IFileSystem& fs, const std::string& base, Document& doc,
         ranges.push_back(*range);
     });
 
-    WriteDocumentSet(fs, base, outline, *doc.NoteStore, ranges, underLock);
+    WriteDocumentSet(fs, base, outline, *doc.NoteStore, ranges, underLock, committed);
 }
 
 DocumentFiles DocumentBytes(Document& doc, std::int32_t pending, const std::string& caption,

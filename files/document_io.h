@@ -16,9 +16,10 @@ namespace moriso {
 // EOutlineError "アウトラインインデックスが見つかりません" and more than 32767
 // headings raise EWriteError "ストリーム書き込みエラー", both before any file is
 // touched: such a set could be written but never read back.
-// `underLock` as for WriteDocumentSet.
+// `underLock` and `committed` as for WriteDocumentSet.
 void WriteDocument(IFileSystem& fs, const std::string& base, Document& doc,
-                   const std::function<void()>& underLock = {});
+                   const std::function<void()>& underLock = {},
+                   const std::function<void()>& committed = {});
 
 // The bytes of the three files WriteDocument would write for `doc`, without
 // changing it: the store as compaction would leave it, and heading `pending`,

@@ -491,7 +491,8 @@ Settlement Settle(IFileSystem& fs, const std::string& base, const std::string& i
 
 void WriteDocumentSet(IFileSystem& fs, const std::string& base, const std::string& outline,
                       const TStringList& lines, const std::vector<NoteRange>& ranges,
-                      const std::function<void()>& underLock) {
+                      const std::function<void()>& underLock,
+                      const std::function<void()>& committed) {
     const SetLock lock(fs, base, true);
     if (underLock)
         underLock();
@@ -516,6 +517,8 @@ void WriteDocumentSet(IFileSystem& fs, const std::string& base, const std::strin
     save.WriteRanges(ranges);
     save.FlushAll();
     save.Commit();
+    if (committed)
+        committed();
 }
 
 namespace {
@@ -622,6 +625,8 @@ InterruptedSave ReadDocumentSet(IFileSystem& fs, const std::string& base, TOutli
         report->damagedTemporary = damaged;
     }
     ReadSetFiles(fs, base, paths, outline, lines, ranges, report);
+    if (report && report->takeStamps)
+        report->stamps = StampSet(fs, base);
     return interrupted;
 }
 

@@ -5,6 +5,7 @@
 #include "platform/file_system.h"
 #include "document/note_range.h"
 #include "document/outline.h"
+#include "files/set_stamps.h"
 #include "platform/string_list.h"
 
 #include <cstdint>
@@ -57,10 +58,13 @@ inline constexpr std::int32_t MaxDocumentHeadings = 32767;
 // `underLock`, when given, runs once the set's lock is held and before anything
 // of the set is touched: a check that no other writer can come between (the
 // window's "did another program change the set"). It refuses the save by
-// raising, and then nothing changes.
+// raising, and then nothing changes. `committed`, when given, runs once the new
+// set is in place, still under the lock: the window takes the set's stamps
+// there, so that a save another program makes right after is one it asks about.
 void WriteDocumentSet(IFileSystem& fs, const std::string& base, const std::string& outline,
                       const TStringList& lines, const std::vector<NoteRange>& ranges,
-                      const std::function<void()>& underLock = {});
+                      const std::function<void()>& underLock = {},
+                      const std::function<void()>& committed = {});
 
 // What reading a set found of a save interrupted after its commit point.
 enum class InterruptedSave {
@@ -86,6 +90,11 @@ struct SetReadReport {
     // read), measured only when asked for, as it costs one more opening.
     bool measureRangeFile = true;
     long long rangeFileBytes = 0;
+    // The set's stamps, taken when asked for under the lock the reading held:
+    // the stamps of what was read, never of a save another program made just
+    // after.
+    bool takeStamps = false;
+    SetStamps stamps{};
 };
 
 // Reads the set under `base` by the program's reading rules, under the set's

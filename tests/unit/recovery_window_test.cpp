@@ -9,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <vector>
+
 namespace moriso {
 namespace {
 
@@ -46,6 +49,59 @@ TEST_F(RecoveryWindowTest, ASetChangedWhileOpenAskedToSaveIsOneSaveAsksAbout) {
     app.Run(&TMain::mnSaveClick);
     EXPECT_EQ(app.messages.OverwriteQuestions(), 1);
     EXPECT_TRUE(ReadSet(base) == theirs) << "their save is not written over unasked";
+}
+
+// Another program's save that comes the moment this window lets go of the set's
+// lock, once: after Open's reading, or after Save's writing.
+class SaveWhenTheLockGoes : public ForwardingFileSystem {
+public:
+    int OpenLockFile(const std::string& path) override {
+        const int fd = ForwardingFileSystem::OpenLockFile(path);
+        lockFds_.push_back(fd);
+        return fd;
+    }
+    int Close(int fd) override {
+        const int closed = ForwardingFileSystem::Close(fd);
+        if (std::erase(lockFds_, fd) != 0 && lockFds_.empty() && then) {
+            const auto save = std::move(then);
+            then = nullptr;
+            save();
+        }
+        return closed;
+    }
+    std::function<void()> then;
+
+private:
+    std::vector<int> lockFds_;
+};
+
+TEST(RecoveryWindowStamps, ASaveByAnotherProgramRightAfterOpenOrSaveIsStillAskedAbout) {
+    ScratchFolder folder;
+    const std::string base = folder / "memo";
+    WriteSet(base, TwoHeadings);
+    const SetBytes theirs{"X\r\n", "X\r\n", Records({{0, 1}})};
+    for (const bool afterSave : {false, true}) {
+        SCOPED_TRACE(afterSave ? "right after our save" : "right after our open");
+        WriteSet(base, TwoHeadings);
+        SaveWhenTheLockGoes files;
+        MemoryApp app(files);
+        if (afterSave) {
+            app.Run([&] { app.main.LoadDocument(base); });
+            app.TypeNote("first ");
+        }
+        files.then = [&] { WriteSet(base, theirs); };
+        if (afterSave)
+            app.Run(&TMain::mnSaveClick);
+        else
+            app.Run([&] { app.main.LoadDocument(base); });
+        ASSERT_EQ(files.then, nullptr) << "their save came";
+        ASSERT_TRUE(ReadSet(base) == theirs);
+        app.TypeNote("mine ");
+        app.messages.AnswerOverwrite(false);
+        app.Run(&TMain::mnSaveClick);
+        EXPECT_EQ(app.messages.OverwriteQuestions(), 1);
+        EXPECT_TRUE(ReadSet(base) == theirs) << "their save is not written over unasked";
+    }
 }
 
 TEST_F(RecoveryWindowTest, SaveAsksBeforeWritingOverASetAnotherProgramChanged) {
