@@ -31,7 +31,6 @@ public:
     // any other key or a press ends it, Escape puts the edge back first. Keys and
     // pointer moves over the panel go nowhere else meanwhile.
     void StartEdgeKeys() override;
-    bool EdgeKeysActive() const { return edgeKeys_; }
     static constexpr int EdgeStep = 8;
     // Told when the arrow keys start moving the edge, after each of their moves,
     // and when they stop.

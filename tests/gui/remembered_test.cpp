@@ -66,6 +66,18 @@ protected:
         return window;
     }
 
+    // A window with a recovery folder, so that windows on one document meet,
+    // showing the document.
+    std::unique_ptr<MainWindow> OpenTheDocument() {
+        WindowServices services;
+        services.recoveryFolder = (scratch_ / "state").string();
+        auto window = std::make_unique<MainWindow>(Application::Instance()->Failures(),
+                                                   SystemFileSystem(), services);
+        window->ShowFirst();
+        window->OpenFromCommandLine(base_);
+        return window;
+    }
+
     fs::path scratch_;
     std::string base_;
 };
@@ -204,19 +216,10 @@ namespace moriso::gui {
 namespace {
 
 TEST_F(RememberedTest, ASecondWindowOpeningTheSameDocumentSaysSoAndAGoneWindowsClaimIsIgnored) {
-    WindowServices services;
-    services.recoveryFolder = (scratch_ / "state").string();
-    const auto open = [&] {
-        auto window = std::make_unique<MainWindow>(Application::Instance()->Failures(),
-                                                   SystemFileSystem(), services);
-        window->ShowFirst();
-        window->OpenFromCommandLine(base_);
-        return window;
-    };
-    auto first = open();
+    auto first = OpenTheDocument();
     EXPECT_FALSE(first->Notice().isVisible());
     {
-        auto second = open();
+        auto second = OpenTheDocument();
         EXPECT_EQ(second->Main().Doc().olTree.ItemCount(), 3) << "it opens all the same";
         EXPECT_TRUE(second->Notice().isVisible());
         EXPECT_TRUE(second->Notice().text().contains(QStringLiteral("別のウィンドウ")));
@@ -224,22 +227,13 @@ TEST_F(RememberedTest, ASecondWindowOpeningTheSameDocumentSaysSoAndAGoneWindowsC
     // The first window gone, its lock goes and the claim file it leaves, as a
     // crashed window leaves one, is ignored.
     first.reset();
-    auto third = open();
+    auto third = OpenTheDocument();
     EXPECT_FALSE(third->Notice().isVisible());
 }
 
 TEST_F(RememberedTest, TheOtherWindowNoticeAndALostCharacterShareOneNoticeThatTypingPutsAway) {
-    WindowServices services;
-    services.recoveryFolder = (scratch_ / "state").string();
-    const auto open = [&] {
-        auto window = std::make_unique<MainWindow>(Application::Instance()->Failures(),
-                                                   SystemFileSystem(), services);
-        window->ShowFirst();
-        window->OpenFromCommandLine(base_);
-        return window;
-    };
-    auto first = open();
-    auto second = open();
+    auto first = OpenTheDocument();
+    auto second = OpenTheDocument();
     QPlainTextEdit& note = second->NoteEdit();
     Activate(*second);
     note.setFocus();
