@@ -7,6 +7,7 @@
 #include "qt/pictures.h"
 #include "qt/pixel_font.h"
 
+#include <QDBusConnection>
 #include <QDialogButtonBox>
 #include <QFont>
 #include <QLibraryInfo>
@@ -160,6 +161,16 @@ const char* NoDisplayMessage() {
 }
 
 Application::Application(int& argc, char** argv) : QApplication(argc, argv), failures_(Title()) {
+    // On X11 and Wayland the first widget that asks whether a screen reader
+    // listens (the first accessible name, the first text set) has Qt's
+    // accessibility bridge connect to the session bus, and wait for it: a
+    // round of messages with the bus, and where no bus is named, dbus-launch
+    // started to find one. The connection is made here, on a thread of its
+    // own, while the fonts are read and the window is built; the bridge then
+    // finds it made (or failed) and asks the bus only what it must.
+    const QString platform = platformName();
+    if (platform == QLatin1String("xcb") || platform.startsWith(QLatin1String("wayland")))
+        sessionBus_ = std::thread([] { QDBusConnection::sessionBus(); });
     // The window class and the desktop entry moriso.desktop: task bars group the
     // window under the program's icon by them.
     setApplicationName(QStringLiteral("moriso"));
@@ -191,7 +202,10 @@ Application::Application(int& argc, char** argv) : QApplication(argc, argv), fai
         installTranslator(translator);
 }
 
-Application::~Application() = default;
+Application::~Application() {
+    if (sessionBus_.joinable())
+        sessionBus_.join();
+}
 
 QString Application::Title() {
     return QString::fromUtf8(TMain::ApplicationTitle);

@@ -49,6 +49,9 @@ public:
 
 private:
     QtFailureDisplay failures_;
+    // Connects to the session bus while the first window is built (see the
+    // constructor); joined when the application ends.
+    std::thread sessionBus_;
 };
 
 } // namespace moriso
