@@ -39,10 +39,10 @@ void Document::AttachNewRange(std::int16_t index) {
     TOutlineNode& node = olTree.Items(index);
     if (node.Data())
         throw EOutlineError(msg::OutlineIndexNotFound);
-    auto range = std::make_unique<NoteRange>();
-    range->Start = static_cast<std::int16_t>(NoteStore->Count());
-    range->Count = 0;
-    node.SetData(std::move(range));
+    NoteRange range;
+    range.Start = static_cast<std::int16_t>(NoteStore->Count());
+    range.Count = 0;
+    node.SetData(range);
 }
 
 void Document::FreeAllRanges() {

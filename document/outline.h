@@ -79,11 +79,17 @@ public:
     // from the caption.
     std::uint64_t TextStamp() const { return textStamp_; }
 
-    // The heading's range: none on a new heading. The heading owns it and releases
-    // it when it goes (Delete, Clear, the outline's end); SetData releases the one
-    // it held.
-    NoteRange* Data() const { return data_.get(); }
-    void SetData(std::unique_ptr<NoteRange> data) { data_ = std::move(data); }
+    // The heading's range: none on a new heading. The heading keeps it in itself,
+    // so that a document's headings cost one allocation each, and the pointer
+    // stays good as long as the heading does; SetData replaces what it held.
+    NoteRange* Data() const { return data_ ? &*data_ : nullptr; }
+    void SetData(const NoteRange& range) { data_ = range; }
+    void SetData(const std::unique_ptr<NoteRange>& data) {
+        if (data)
+            data_ = *data;
+        else
+            data_.reset();
+    }
 
     // Number of ancestors, the root not counted: top-level headings have level 1.
     int Level() const;
@@ -145,7 +151,7 @@ private:
     TOutlineNode* up_ = nullptr;
     std::string text_;
     std::uint64_t textStamp_;
-    std::unique_ptr<NoteRange> data_;
+    mutable std::optional<NoteRange> data_;
     // Over this node's part of its parent's tree (itself, left_'s and right_'s
     // parts): how many sub-headings, how many headings in their subtrees, and
     // how many rows those subtrees show when the parent is shown and expanded.
@@ -281,7 +287,6 @@ public:
                 __builtin_prefetch(order[i + Ahead]);
             if (i + Ahead / 2 < count) {
                 const TOutlineNode* soon = order[i + Ahead / 2];
-                __builtin_prefetch(soon->data_.get());
                 __builtin_prefetch(soon->text_.data());
             }
             visit(*order[i]);

@@ -68,7 +68,7 @@ InterruptedSave ReadDocument(IFileSystem& fs, const std::string& base, Document&
     // ReadDocumentSet gives one range for each heading, in heading order.
     auto range = read.cbegin();
     doc.olTree.ForEachItem(
-        [&](TOutlineNode& heading) { heading.SetData(std::make_unique<NoteRange>(*range++)); });
+        [&](TOutlineNode& heading) { heading.SetData(*range++); });
     doc.NoteStore = std::move(store);
     return completed;
 }
