@@ -40,17 +40,17 @@ void BuildLargestDocument(Document& doc) {
         outline += std::string(static_cast<std::size_t>(i % 5), '\t') + "x\r\n";
     doc.olTree.LoadFromBytes(outline);
     for (int i = 1; i <= Headings; ++i) {
-        auto range = std::make_unique<NoteRange>();
-        range->Start = static_cast<std::int16_t>(doc.NoteStore->Count());
-        range->Count = 0;
+        NoteRange range;
+        range.Start = static_cast<std::int16_t>(doc.NoteStore->Count());
+        range.Count = 0;
         std::string caption = " ";
         if (doc.NoteStore->Count() < NoteLines) {
             caption = kanji + " " + std::to_string(i) + " " + kanji;
             doc.NoteStore->Add(caption);
-            range->Count = 1;
+            range.Count = 1;
         }
         doc.olTree.Items(i).SetText(caption);
-        doc.olTree.Items(i).SetData(std::move(range));
+        doc.olTree.Items(i).SetData(range);
     }
     Check(doc.olTree.ItemCount() == Headings && doc.NoteStore->Count() == NoteLines,
           "document built");

@@ -29,9 +29,9 @@ inline void BuildFindDocument(Document& doc) {
     const std::string names[] = {"Moriso ", "MORISO ", "moriso "};
     int lines = 0;
     for (int i = 1; i <= FindHeadings; ++i) {
-        auto range = std::make_unique<NoteRange>();
-        range->Start = static_cast<std::int16_t>(doc.NoteStore->Count());
-        range->Count = 0;
+        NoteRange range;
+        range.Start = static_cast<std::int16_t>(doc.NoteStore->Count());
+        range.Count = 0;
         std::string caption = " ";
         if (i % 2 == 0 && lines < FindLines) {
             std::string line = std::to_string(i) + " ";
@@ -46,11 +46,11 @@ inline void BuildFindDocument(Document& doc) {
             line.resize(sjis::CutLength(line));
             doc.NoteStore->Add(line);
             caption = line;
-            range->Count = 1;
+            range.Count = 1;
             ++lines;
         }
         doc.olTree.Items(i).SetText(caption);
-        doc.olTree.Items(i).SetData(std::move(range));
+        doc.olTree.Items(i).SetData(range);
     }
     Check(doc.olTree.ItemCount() == FindHeadings && doc.NoteStore->Count() == FindLines,
           "document built");

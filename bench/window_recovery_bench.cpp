@@ -35,15 +35,15 @@ void BuildLargest(TMain& main) {
     doc.olTree.LoadFromBytes(outline);
     const std::string kanji = "\x8C\xA9\x8F\x6F\x82\xB5\x96\x7B\x95\xB6";
     for (int i = 1; i <= Headings; ++i) {
-        auto range = std::make_unique<NoteRange>();
-        range->Start = static_cast<std::int16_t>(doc.NoteStore->Count());
+        NoteRange range;
+        range.Start = static_cast<std::int16_t>(doc.NoteStore->Count());
         if (doc.NoteStore->Count() < NoteLines) {
             const std::string line = kanji + " " + std::to_string(i) + " " + kanji;
             doc.olTree.Items(i).SetText(line);
             doc.NoteStore->Add(line);
-            range->Count = 1;
+            range.Count = 1;
         }
-        doc.olTree.Items(i).SetData(std::move(range));
+        doc.olTree.Items(i).SetData(range);
     }
     main.ShowNote();
 }

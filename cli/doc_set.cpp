@@ -50,10 +50,10 @@ void WriteDocumentSet(IFileSystem& fs, const DocOutline& outline, const std::str
     for (const DocHeading& heading : outline.headings) {
         TOutlineNode& node = document.olTree.Items(++item);
         node.SetText(heading.caption);
-        auto range = std::make_unique<NoteRange>();
-        range->Start = static_cast<std::int16_t>(document.NoteStore->Count());
-        range->Count = static_cast<std::int16_t>(heading.note.size());
-        node.SetData(std::move(range));
+        NoteRange range;
+        range.Start = static_cast<std::int16_t>(document.NoteStore->Count());
+        range.Count = static_cast<std::int16_t>(heading.note.size());
+        node.SetData(range);
         for (const std::string& line : heading.note)
             document.NoteStore->Add(line);
     }

@@ -146,12 +146,12 @@ std::int32_t Document::InsertSubtree(std::int32_t parent, std::size_t position,
     std::vector<TOutline::NewHeading> made;
     made.reserve(copy.size());
     for (const HeadingCopy& heading : copy) {
-        auto range = std::make_unique<NoteRange>();
-        range->Start = static_cast<std::int16_t>(NoteStore->Count());
-        range->Count = static_cast<std::int16_t>(heading.lines.size());
+        NoteRange range;
+        range.Start = static_cast<std::int16_t>(NoteStore->Count());
+        range.Count = static_cast<std::int16_t>(heading.lines.size());
         for (const std::string& line : heading.lines)
             NoteStore->Add(line);
-        made.push_back({heading.depth, heading.caption, heading.expanded, std::move(range)});
+        made.push_back({heading.depth, heading.caption, heading.expanded, range});
     }
     // Should the outline refuse the place, the lines appended are merely stale.
     return olTree.InsertSubtree(parent, position, made);

@@ -804,7 +804,7 @@ std::int32_t TOutline::InsertSubtree(std::int32_t parentIndex, std::size_t posit
         auto node = std::unique_ptr<TOutlineNode>(
             new TOutlineNode(nullptr, sjis::Cut(heading.caption)));
         node->expanded_ = heading.expanded;
-        node->SetData(heading.data);
+        node->data_ = heading.data;
         if (depth == 0) {
             top = std::move(node);
             StartBuilding(building, top.get());

@@ -84,12 +84,6 @@ public:
     // stays good as long as the heading does; SetData replaces what it held.
     NoteRange* Data() const { return data_ ? &*data_ : nullptr; }
     void SetData(const NoteRange& range) { data_ = range; }
-    void SetData(const std::unique_ptr<NoteRange>& data) {
-        if (data)
-            data_ = *data;
-        else
-            data_.reset();
-    }
 
     // Number of ancestors, the root not counted: top-level headings have level 1.
     int Level() const;
@@ -206,7 +200,7 @@ public:
         int depth = 0;
         std::string caption;
         bool expanded = false;
-        std::unique_ptr<NoteRange> data;
+        std::optional<NoteRange> data;
     };
     // Makes the headings, in pre-order, as sub-heading `position` of heading
     // `parent` (0: a top-level heading); returns the top's item number. The

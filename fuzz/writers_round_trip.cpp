@@ -102,9 +102,8 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t siz
     for (std::size_t i = 0; i < doc.size(); ++i) {
         TOutlineNode& node = held.olTree.Items(static_cast<std::int32_t>(i + 1));
         node.SetText(doc[i].caption);
-        node.SetData(std::make_unique<NoteRange>(
-            NoteRange{static_cast<std::int16_t>(held.NoteStore->Count()),
-                      static_cast<std::int16_t>(doc[i].note.size())}));
+        node.SetData(NoteRange{static_cast<std::int16_t>(held.NoteStore->Count()),
+                               static_cast<std::int16_t>(doc[i].note.size())});
         for (const std::string& line : doc[i].note)
             held.NoteStore->Add(line);
     }

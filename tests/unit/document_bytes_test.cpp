@@ -20,10 +20,10 @@ void Build(Document& doc) {
         doc.NoteStore->Add(line);
     const std::pair<int, int> ranges[] = {{3, 1}, {1, 2}, {5, 1}, {6, 1}};
     for (int i = 0; i < 4; ++i) {
-        auto range = std::make_unique<NoteRange>();
-        range->Start = static_cast<std::int16_t>(ranges[i].first);
-        range->Count = static_cast<std::int16_t>(ranges[i].second);
-        doc.olTree.Items(i + 1).SetData(std::move(range));
+        NoteRange range;
+        range.Start = static_cast<std::int16_t>(ranges[i].first);
+        range.Count = static_cast<std::int16_t>(ranges[i].second);
+        doc.olTree.Items(i + 1).SetData(range);
     }
 }
 

@@ -467,7 +467,7 @@ TEST_F(DocumentFilesTest, TheMostHeadingsASetHolds) {
 
     // One more cannot be saved: its file could not be read back.
     const std::int32_t extra = main.Doc().olTree.Add(0, "one too many");
-    main.Doc().olTree.Items(extra).SetData(std::make_unique<NoteRange>(NoteRange{0, 0}));
+    main.Doc().olTree.Items(extra).SetData(NoteRange{0, 0});
     const SetBytes before = ReadSet(base);
     EXPECT_EQ(Save(base), Shown(msg::StreamWriteError));
     EXPECT_EQ(ReadSet(base), before);

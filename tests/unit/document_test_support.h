@@ -156,10 +156,10 @@ inline void Install(MemoryApp& app, const HeadingList& doc) {
     for (std::size_t i = 0; i < doc.size(); ++i) {
         const auto item = static_cast<std::int32_t>(i + 1);
         main.Doc().olTree.Items(item).SetText(doc[i].caption);
-        auto range = std::make_unique<NoteRange>();
-        range->Start = static_cast<std::int16_t>(main.Doc().NoteStore->Count());
-        range->Count = static_cast<std::int16_t>(doc[i].note.size());
-        main.Doc().olTree.Items(item).SetData(std::move(range));
+        NoteRange range;
+        range.Start = static_cast<std::int16_t>(main.Doc().NoteStore->Count());
+        range.Count = static_cast<std::int16_t>(doc[i].note.size());
+        main.Doc().olTree.Items(item).SetData(range);
         for (const auto& line : doc[i].note)
             main.Doc().NoteStore->Add(line);
     }

@@ -675,7 +675,7 @@ TEST(OutlineConsistency, NumbersAndRowsStayRightThroughRandomEdits) {
             int depth = 0;
             for (int i = 0; i < size; ++i) {
                 depth = i == 0 ? 0 : 1 + static_cast<int>(next(static_cast<unsigned>(depth + 1)));
-                made.push_back({depth, std::to_string(made.size()) + "s", next(2) == 0, nullptr});
+                made.push_back({depth, std::to_string(made.size()) + "s", next(2) == 0, std::nullopt});
             }
             TOutlineNode& parent = outline.Items(pick);
             if (parent.Level() < 200)
