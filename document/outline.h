@@ -82,7 +82,8 @@ public:
     // The heading's range: none on a new heading. The heading keeps it in itself,
     // so that a document's headings cost one allocation each, and the pointer
     // stays good as long as the heading does; SetData replaces what it held.
-    NoteRange* Data() const { return data_ ? &*data_ : nullptr; }
+    NoteRange* Data() { return data_ ? &*data_ : nullptr; }
+    const NoteRange* Data() const { return data_ ? &*data_ : nullptr; }
     void SetData(const NoteRange& range) { data_ = range; }
 
     // Number of ancestors, the root not counted: top-level headings have level 1.
@@ -145,7 +146,7 @@ private:
     TOutlineNode* up_ = nullptr;
     std::string text_;
     std::uint64_t textStamp_;
-    mutable std::optional<NoteRange> data_;
+    std::optional<NoteRange> data_;
     // Over this node's part of its parent's tree (itself, left_'s and right_'s
     // parts): how many sub-headings, how many headings in their subtrees, and
     // how many rows those subtrees show when the parent is shown and expanded.

@@ -130,8 +130,10 @@ MainWindow::MainWindow(IFailureDisplay& failures, IFileSystem& files, const Wind
             *store_, [this] { return main_->HasUnsavedWork(); },
             [this] { return TakeRecoveryState(); }, services.timing);
         keeper_->onFailure = [this](int error) {
+            // Told once, and the failure goes on: it stays until clicked.
             Notice().Say(QStringLiteral("復元ファイルを書けません: %1")
-                                     .arg(QString::fromStdString(InOutErrorMessage(-error, store_->Path()))));
+                             .arg(QString::fromStdString(InOutErrorMessage(-error, store_->Path()))),
+                         true);
         };
         claim_ = std::make_unique<DocumentClaim>(services.recoveryFolder);
         connect(noteEdit_, &QPlainTextEdit::textChanged, this, [this] { keeper_->Changed(); });

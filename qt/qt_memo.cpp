@@ -102,7 +102,7 @@ protected:
             if ((!text.isEmpty() && CharactersReplaced(text).isEmpty()) ||
                 key->key() == Qt::Key_Escape || key->key() == Qt::Key_Return ||
                 key->key() == Qt::Key_Enter)
-                memo_.Notice().Dismiss();
+                memo_.Notice().TypedOn();
             break;
         }
         case QEvent::InputMethod: {

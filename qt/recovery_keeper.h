@@ -12,7 +12,6 @@
 #include <QObject>
 #include <QTimer>
 
-#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
@@ -84,8 +83,8 @@ private:
     // No recovery file is there and none is on its way: the last change found
     // nothing unsaved and removed the file. Further changes like it (caret
     // moves in a saved document) have nothing to remove and ask nothing of the
-    // disk.
-    std::atomic<bool> cleared_ = false;
+    // disk. Used on the GUI thread only.
+    bool cleared_ = false;
     std::thread worker_;
 };
 

@@ -60,11 +60,23 @@ void ReplacementNotice::Report(const QString& characters) {
     Refresh();
 }
 
-void ReplacementNotice::Say(const QString& message) {
+void ReplacementNotice::Say(const QString& message, bool untilClicked) {
     if (message.isEmpty())
         return;
     if (!messages_.contains(message))
         messages_ << message;
+    if (untilClicked && !lasting_.contains(message))
+        lasting_ << message;
+    Refresh();
+}
+
+void ReplacementNotice::TypedOn() {
+    if (lasting_.isEmpty() || !isVisible()) {
+        Dismiss();
+        return;
+    }
+    characters_.clear();
+    messages_ = lasting_;
     Refresh();
 }
 
@@ -72,6 +84,7 @@ void ReplacementNotice::Dismiss() {
     hide();
     characters_.clear();
     messages_.clear();
+    lasting_.clear();
 }
 
 void ReplacementNotice::Refresh() {

@@ -3,7 +3,8 @@
 // the note: which characters the document cannot hold (stored as "?"), a long
 // line split, the encoding a file was read in. It shows along the top of the
 // text area, where a maximized window cannot push it off the screen, never takes
-// the focus, and stays until the user clicks it or types on.
+// the focus, and stays until the user clicks it or types on; a message said to
+// last until clicked (a failure that goes on) stays while the user types.
 
 #include <QLabel>
 #include <QString>
@@ -22,8 +23,12 @@ public:
     // them to the notice already showing.
     void Report(const QString& characters);
     // Adds the line `message` to the notice and shows it: the program's other
-    // notices about the document (it is open in another window too).
-    void Say(const QString& message);
+    // notices about the document (it is open in another window too). With
+    // `untilClicked`, typing on leaves it in place.
+    void Say(const QString& message, bool untilClicked = false);
+    // The user typed on: what was said has been read, except what lasts until
+    // clicked.
+    void TypedOn();
     // Hides the notice and forgets what it said.
     void Dismiss();
     // The characters the notice names, in the order they were reported.
@@ -47,6 +52,8 @@ private:
     QWidget& viewport_;
     QString characters_;
     QStringList messages_;
+    // Of messages_, those that last until the notice is clicked.
+    QStringList lasting_;
 };
 
 } // namespace moriso

@@ -17,7 +17,6 @@
 #include <algorithm>
 #include <chrono>
 #include <csignal>
-#include <map>
 #include <cstdio>
 #include <cstdlib>
 #include <set>
@@ -64,8 +63,6 @@ double TimeToFirstPaint(Display* dpy, int damageEvent, const char* program) {
         _exit(127);
     }
     std::set<Window> mapped;
-    // Whether each damaged window is the program's, asked once per window.
-    std::map<Window, bool> own;
     double result = -1;
     const Clock::time_point limit = start + std::chrono::seconds(20);
     while (result < 0 && Clock::now() < limit) {
@@ -103,12 +100,9 @@ double TimeToFirstPaint(Display* dpy, int damageEvent, const char* program) {
                     continue;
                 mapped.insert(damage->drawable);
             }
-            const auto known = own.find(damage->drawable);
-            const bool programs = known != own.end()
-                                      ? known->second
-                                      : own.emplace(damage->drawable, OwnedBy(dpy, damage->drawable, pid))
-                                            .first->second;
-            if (programs)
+            // Each window's damage is reported once (it is never subtracted), so
+            // this is asked once per window.
+            if (OwnedBy(dpy, damage->drawable, pid))
                 result = ms;
         }
     }

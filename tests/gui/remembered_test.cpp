@@ -10,6 +10,7 @@
 #include "qt/main_window.h"
 #include "qt/panel.h"
 #include "qt/qt_settings.h"
+#include "qt/recovery_keeper.h"
 #include "qt/replacement_notice.h"
 
 #include <QAction>
@@ -24,6 +25,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 
@@ -253,6 +255,27 @@ TEST_F(RememberedTest, TheOtherWindowNoticeAndALostCharacterShareOneNoticeThatTy
     QCoreApplication::processEvents();
     for (ReplacementNotice* notice : note.findChildren<ReplacementNotice*>())
         EXPECT_FALSE(notice->isVisible()) << notice->text().toStdString();
+}
+
+TEST_F(RememberedTest, ThatNoRecoveryFileCanBeWrittenStaysWhileTheUserTypesUntilClicked) {
+    auto window = OpenTheDocument();
+    QPlainTextEdit& note = window->NoteEdit();
+    Activate(*window);
+    note.setFocus();
+    // The keeper tells of its first failed write once; the writes go on failing.
+    ASSERT_NE(window->Recovery(), nullptr);
+    window->Recovery()->onFailure(-EACCES);
+    TypeInto(&note, QString::fromUtf8("é"));
+    ReplacementNotice& notice = window->Notice();
+    ASSERT_TRUE(notice.isVisible());
+    EXPECT_TRUE(notice.text().contains(QStringLiteral("復元ファイルを書けません")));
+    TypeInto(&note, QStringLiteral("typing on"));
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(notice.isVisible()) << "the failure goes on, and so does the word of it";
+    EXPECT_TRUE(notice.text().contains(QStringLiteral("復元ファイルを書けません")));
+    EXPECT_FALSE(notice.text().contains(QStringLiteral("U+00E9"))) << "what was read goes";
+    QTest::mouseClick(&notice, Qt::LeftButton);
+    EXPECT_FALSE(notice.isVisible());
 }
 
 TEST_F(RememberedTest, ASettingsFileThatCannotBeReadIsReportedAndTheProgramGoesOn) {
