@@ -3,10 +3,10 @@
 # itself, for moriso and for three bare Qt windows of the same size built with
 # the same flags (an empty one, one with a single Japanese label, and one with
 # Moriso's menu captions and a label in each of its two fonts), run in turns.
-# Prints each median and moriso's ratio to each, twice: with a session bus, as on
-# a desktop, and without one, where libdbus starts dbus-launch for every Qt
-# program that looks for a screen reader. Uses the display in DISPLAY, or a
-# virtual one.
+# Prints each median, moriso's ratio to each and the text windows' ratios to
+# the empty one, twice: with a session bus, as on a desktop, and without one,
+# where libdbus starts dbus-launch for every Qt program that looks for a screen
+# reader. Uses the display in DISPLAY, or a virtual one.
 #
 #   bench/startup.sh [ROUNDS]      (default 31; needs the default build)
 set -euo pipefail

@@ -6,7 +6,9 @@
 // every top-level window) is the child's: a window manager's frame is drawn as
 // soon as the window is mapped, long before the program paints. The programs
 // are run in turns, so that all see the same machine state; the median of each
-// is printed, and the ratio of the first program's median to each other's.
+// is printed, the ratio of the first program's median to each other's, and each
+// further yardstick's ratio to the first yardstick (what showing text costs a
+// bare window, say).
 //
 //   startup_probe ROUNDS PROGRAM YARDSTICK...
 
@@ -163,14 +165,18 @@ int main(int argc, char** argv) {
             times[p].push_back(ms);
         }
     }
+    const auto name = [&](std::size_t p) {
+        return programs[p] + std::string(programs[p]).rfind('/') + 1;
+    };
     std::vector<double> medians;
     for (std::size_t p = 0; p < programs.size(); ++p) {
         medians.push_back(Median(times[p]));
-        std::printf("%-12s median %6.1f ms over %d runs\n", programs[p] + std::string(programs[p]).rfind('/') + 1, medians[p], rounds);
+        std::printf("%-12s median %6.1f ms over %d runs\n", name(p), medians[p], rounds);
     }
     for (std::size_t p = 1; p < programs.size(); ++p)
-        std::printf("ratio to %s: %.2f\n", programs[p] + std::string(programs[p]).rfind('/') + 1,
-                    medians[0] / medians[p]);
+        std::printf("ratio to %s: %.2f\n", name(p), medians[0] / medians[p]);
+    for (std::size_t p = 2; p < programs.size(); ++p)
+        std::printf("%s to %s: %.2f\n", name(p), name(1), medians[p] / medians[1]);
     XCloseDisplay(dpy);
     return 0;
 }
