@@ -205,8 +205,8 @@ public:
         }
     }
 
-    // Writes a text file's temporary; `produce` hands its bytes to the sink.
-    template <typename Produce> void WriteText(DocumentFile file, Produce produce) {
+    // Writes a text file's temporary: `bytes`, whose Hash64 is `hash`.
+    void WriteText(DocumentFile file, std::string_view bytes, std::uint64_t hash) {
         const Target& t = TargetOf(file);
         if (t.resolveError != 0)
             throw EFCreateError(msg::CannotCreateFile(t.formed));
@@ -217,18 +217,17 @@ public:
         openTexts_.push_back(std::make_unique<FdCloser>(fs_, fd));
         if (KeepPermissions(t) != 0)
             throw EFCreateError(msg::CannotCreateFile(t.formed));
-        Digest& digest = digests_[static_cast<std::size_t>(file)];
-        produce([&](const char* data, std::size_t size) {
-            digest.Add(data, size);
-            if (WriteAll(fs_, fd, data, size) != 0)
-                throw EWriteError(msg::StreamWriteError);
-        });
+        digests_[static_cast<std::size_t>(file)] = {static_cast<long long>(bytes.size()), hash};
+        if (WriteAll(fs_, fd, bytes.data(), bytes.size()) != 0)
+            throw EWriteError(msg::StreamWriteError);
         // Its flush is waited for in FlushAll, once every file is on its way.
         fs_.StartFlush(fd);
         openTextFds_.push_back(fd);
     }
 
-    void WriteRanges(const std::vector<NoteRange>& ranges) {
+    // Writes the range file's temporary: `records`, the ranges' records one
+    // after another, whose Hash64 is `hash`.
+    void WriteRanges(std::string_view records, std::uint64_t hash) {
         const Target& t = TargetOf(DocumentFile::Ranges);
         if (t.resolveError != 0)
             RaiseInOutError(t.resolveError, t.path);
@@ -237,12 +236,10 @@ public:
         createdTemps_.push_back(t.temp);
         if (const int rc = KeepPermissions(t); rc != 0)
             RaiseInOutError(-rc, t.temp);
-        Digest& digest = digests_[static_cast<std::size_t>(DocumentFile::Ranges)];
-        for (const NoteRange& range : ranges) {
-            const auto record = EncodeRange(range);
-            digest.Add(reinterpret_cast<const char*>(record.data()), record.size());
-            ranges_->Write(record.data());
-        }
+        digests_[static_cast<std::size_t>(DocumentFile::Ranges)] = {
+            static_cast<long long>(records.size()), hash};
+        for (std::size_t at = 0; at + RangeRecordSize <= records.size(); at += RangeRecordSize)
+            ranges_->Write(records.data() + at);
         ranges_->StartFlush();
     }
 
@@ -507,14 +504,20 @@ void WriteDocumentSet(IFileSystem& fs, const std::string& base, const std::strin
     // writing its temporaries now: they stay.
     if (lock.Held())
         save.RemoveStrayTemporaries(FolderOf(base), names);
-    save.WriteText(DocumentFile::Outline, [&](auto sink) { sink(outline.data(), outline.size()); });
-    save.WriteText(DocumentFile::Lines, [&](auto sink) {
-        LineFileWriter writer(sink);
-        for (const std::string& line : lines.Lines())
-            writer.Add(line);
-        writer.Finish();
-    });
-    save.WriteRanges(ranges);
+    // The line and range files are made in memory first, so that the commit
+    // marker's hashes of the three files are taken side by side: for a large
+    // document that is most of what the save costs beyond writing the files.
+    const std::string lineFile = LineFileBytes(lines);
+    std::string rangeFile;
+    rangeFile.reserve(ranges.size() * RangeRecordSize);
+    for (const NoteRange& range : ranges) {
+        const auto record = EncodeRange(range);
+        rangeFile.append(reinterpret_cast<const char*>(record.data()), record.size());
+    }
+    const std::array<std::uint64_t, 3> hashes = Hash64Each({outline, lineFile, rangeFile});
+    save.WriteText(DocumentFile::Outline, outline, hashes[0]);
+    save.WriteText(DocumentFile::Lines, lineFile, hashes[1]);
+    save.WriteRanges(rangeFile, hashes[2]);
     save.FlushAll();
     save.Commit();
     if (committed)

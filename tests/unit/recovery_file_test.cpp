@@ -1,13 +1,17 @@
 #include "files/recovery_file.h"
+#include "platform/hash.h"
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
+#include <string_view>
 
 namespace moriso {
 namespace {
 
 using namespace std::string_literals;
+using namespace std::string_view_literals;
 
 RecoveryState Sample() {
     RecoveryState s;
@@ -79,6 +83,28 @@ TEST(RecoveryFile, HashIsFnv1a64) {
     EXPECT_EQ(Hash64("", 0), 14695981039346656037ULL);
     EXPECT_EQ(Hash64("a", 1), 0xaf63dc4c8601ec8cULL);
     EXPECT_EQ(Hash64("foobar", 6), 0x85944171f73967e8ULL);
+}
+
+// The set's three files hashed side by side give each file's own hash, whichever
+// is shortest or longest, empty ones and equal lengths too.
+TEST(RecoveryFile, HashesSideBySideAreEachFilesOwn) {
+    EXPECT_EQ(Hash64Each({"foobar"sv, ""sv, "a"sv}),
+              (std::array<std::uint64_t, 3>{0x85944171f73967e8ULL, 14695981039346656037ULL,
+                                            0xaf63dc4c8601ec8cULL}));
+    std::string bytes;
+    for (int i = 0; i < 300; ++i)
+        bytes += static_cast<char>((i * 37 + 11) & 0xFF);
+    const std::size_t lengths[][3] = {{0, 0, 0}, {5, 5, 5},   {300, 7, 120}, {7, 300, 120},
+                                      {120, 7, 300}, {1, 0, 299}, {299, 300, 1}, {0, 300, 300}};
+    for (const auto& length : lengths) {
+        const std::array<std::string_view, 3> parts{
+            std::string_view(bytes).substr(0, length[0]), std::string_view(bytes).substr(1, length[1]),
+            std::string_view(bytes).substr(0, length[2])};
+        const std::array<std::uint64_t, 3> each = Hash64Each(parts);
+        for (std::size_t i = 0; i < 3; ++i)
+            EXPECT_EQ(each[i], Hash64(parts[i].data(), parts[i].size()))
+                << length[0] << "/" << length[1] << "/" << length[2] << ", file " << i;
+    }
 }
 
 } // namespace
