@@ -217,25 +217,35 @@ int QtMemo::LinesCount() const {
 }
 
 std::string QtMemo::Line(int index) const {
-    if (index < 0 || index >= LinesCount())
-        return std::string();
-    // A commit reads the lines in order: the next line is the block after the
-    // last one read, while the text has not changed since.
+    // The whole text and its line count are taken once per revision, and a
+    // commit reads the lines in order: the next line is the block after the one
+    // read last, starting where that one ended. Each of these asked of the
+    // document walks its tree of blocks.
     const QTextDocument* doc = edit_.document();
-    QTextBlock block;
-    if (index == lastLine_ + 1 && edits_ == lastRevision_ && lastBlock_.isValid())
-        block = lastBlock_.next();
-    else
-        block = doc->findBlockByNumber(index);
-    if (edits_ != lastRevision_ || rawText_.isNull())
+    if (edits_ != lastRevision_ || rawText_.isNull()) {
         rawText_ = doc->toRawText();
+        lineCount_ = LinesCount();
+        lastBlock_ = QTextBlock();
+        lastLine_ = -1;
+        lastRevision_ = edits_;
+    }
+    if (index < 0 || index >= lineCount_)
+        return std::string();
+    QTextBlock block;
+    int position = 0;
+    if (index == lastLine_ + 1 && lastBlock_.isValid()) {
+        block = lastBlock_.next();
+        position = lastPosition_ + lastBlock_.length();
+    } else {
+        block = doc->findBlockByNumber(index);
+        position = block.position();
+    }
     lastBlock_ = block;
     lastLine_ = index;
-    lastRevision_ = edits_;
-    // A view into the whole text, taken once per revision, instead of a copy of
-    // each line.
+    lastPosition_ = position;
+    // A view into the whole text instead of a copy of each line.
     const QStringView text =
-        QStringView(rawText_).mid(block.position(), std::max(0, block.length() - 1));
+        QStringView(rawText_).mid(position, std::max(0, block.length() - 1));
     return ToSjis(text);
 }
 

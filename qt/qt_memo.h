@@ -123,11 +123,14 @@ private:
     ReplacementNotice* notice_;
     QString composing_;
     int commits_ = 0;
-    // The block Line() read last, its number, the edit count then and the
-    // whole text at that count.
-    mutable QTextBlock lastBlock_;
+    // What Line() took at the edit count `lastRevision_`: the whole text and
+    // its line count, and the block it read last, its number and where it
+    // starts in the text.
     mutable QString rawText_;
+    mutable int lineCount_ = 0;
+    mutable QTextBlock lastBlock_;
     mutable int lastLine_ = -1;
+    mutable int lastPosition_ = 0;
     mutable std::uint64_t lastRevision_ = static_cast<std::uint64_t>(-1);
 };
 

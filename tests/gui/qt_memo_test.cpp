@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QScrollBar>
+#include <QTextCursor>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
@@ -123,6 +124,32 @@ TEST_F(QtMemoTest, CharactersOutsideCodePage932ReadAsQuestionMarks) {
     memo().SetSelLength(1);
     memo().CopyToClipboard();
     EXPECT_EQ(h.clipboard().Text(), "?");
+}
+
+// A commit reads the lines one after another, and other readers jump about:
+// each read gives the editor's line as it is now, in any order and after any
+// change of the text.
+TEST_F(QtMemoTest, LinesReadInAnyOrderAndAfterAChangeAreTheEditorsLinesNow) {
+    memo().SetText("first\r\n\r\n" + A + "third\r\nx");
+    const std::vector<std::string> lines = {"first", "", A + "third", "x"};
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(memo().Line(i), lines[static_cast<std::size_t>(i)]) << "in order, line " << i;
+    for (const int i : {3, 1, 2, 0, 2, 3})
+        EXPECT_EQ(memo().Line(i), lines[static_cast<std::size_t>(i)]) << "out of order, line " << i;
+    EXPECT_EQ(memo().Line(4), "");
+    EXPECT_EQ(memo().Line(-1), "");
+
+    // A line put in at the top moves every line down by one; the first read
+    // after it follows on from the last read before it.
+    EXPECT_EQ(memo().Line(2), A + "third");
+    QTextCursor cursor(h.edit().document());
+    cursor.insertText(QStringLiteral("new\n"));
+    const std::vector<std::string> now = {"new", "first", "", A + "third", "x"};
+    for (const int i : {3, 4, 0, 1, 2})
+        EXPECT_EQ(memo().Line(i), now[static_cast<std::size_t>(i)]) << "after the change, line " << i;
+
+    memo().SetText("");
+    EXPECT_EQ(memo().Line(0), "");
 }
 
 TEST_F(QtMemoTest, APastedCtrlZLeavesTheEditorAsQuestionMark) {
