@@ -380,11 +380,12 @@ TOutlineNode* TOutline::NextItem(const TOutlineNode* node) {
 }
 
 TOutlineNode* TOutline::MakeTree(TOutlineNode* parent,
-                                 std::vector<std::unique_ptr<TOutlineNode>>& nodes) {
+                                 std::vector<std::unique_ptr<TOutlineNode>>& nodes,
+                                 std::vector<TOutlineNode*>& edge) {
     // The tree's right edge, top first: each new node goes at its end, above
     // the nodes there with lower priorities, which become its left subtree and
     // are complete.
-    std::vector<TOutlineNode*> edge;
+    edge.clear();
     edge.reserve(nodes.size());
     for (std::unique_ptr<TOutlineNode>& owned : nodes) {
         TOutlineNode* node = owned.release();
@@ -414,21 +415,27 @@ TOutlineNode* TOutline::MakeTree(TOutlineNode* parent,
 
 void TOutline::StartBuilding(Building& building, TOutlineNode* top) {
     building.open.assign(1, top);
-    building.pending.clear();
-    building.pending.emplace_back();
+    for (auto& siblings : building.pending)
+        siblings.clear();
+    if (building.pending.empty())
+        building.pending.emplace_back();
+    building.live = 1;
 }
 
 TOutlineNode* TOutline::BuildHeading(Building& building, std::size_t depth,
                                      std::unique_ptr<TOutlineNode> node) {
     assert(depth >= 1 && depth <= building.open.size());
     // The runs of siblings deeper than the new heading have ended.
-    while (building.pending.size() > depth + 1) {
-        const std::size_t deepest = building.pending.size() - 1;
-        MakeTree(building.open[deepest - 1], building.pending.back());
-        building.pending.pop_back();
+    while (building.live > depth + 1) {
+        const std::size_t deepest = building.live - 1;
+        MakeTree(building.open[deepest - 1], building.pending[deepest], building.edge);
+        --building.live;
     }
-    if (building.pending.size() == depth)
-        building.pending.emplace_back();
+    if (building.live == depth) {
+        if (building.pending.size() == depth)
+            building.pending.emplace_back();
+        ++building.live;
+    }
     TOutlineNode* made = node.get();
     made->parent_ = building.open[depth - 1];
     building.pending[depth].push_back(std::move(node));
@@ -438,10 +445,10 @@ TOutlineNode* TOutline::BuildHeading(Building& building, std::size_t depth,
 }
 
 void TOutline::FinishBuilding(Building& building) {
-    while (building.pending.size() > 1) {
-        const std::size_t deepest = building.pending.size() - 1;
-        MakeTree(building.open[deepest - 1], building.pending.back());
-        building.pending.pop_back();
+    while (building.live > 1) {
+        const std::size_t deepest = building.live - 1;
+        MakeTree(building.open[deepest - 1], building.pending[deepest], building.edge);
+        --building.live;
     }
     Tally(building.open.front());
 }

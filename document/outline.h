@@ -428,16 +428,23 @@ private:
     // The heading after `node` in item order, nullptr after the last one.
     static TOutlineNode* NextItem(const TOutlineNode* node);
     // A sibling tree for `nodes` in their order (their own sub-headings already in
-    // place), made in time linear in their number; returns its top.
+    // place), made in time linear in their number; returns its top and leaves
+    // `nodes` empty. `edge` is room to work in.
     static TOutlineNode* MakeTree(TOutlineNode* parent,
-                                  std::vector<std::unique_ptr<TOutlineNode>>& nodes);
+                                  std::vector<std::unique_ptr<TOutlineNode>>& nodes,
+                                  std::vector<TOutlineNode*>& edge);
     // Headings made in pre-order, each at most one level deeper than the one
     // before it, get their sibling trees as each run of siblings ends.
     struct Building {
         // open[d]: the last heading at depth d (open[0]: the heading they go under);
-        // pending[d]: the siblings at depth d still waiting for their tree.
+        // pending[d], d < live: the siblings at depth d still waiting for their
+        // tree. The lists past `live` are empty and kept, as is `edge`, so that a
+        // large outline does not allocate and free them again for every run of
+        // siblings.
         std::vector<TOutlineNode*> open;
         std::vector<std::vector<std::unique_ptr<TOutlineNode>>> pending;
+        std::size_t live = 0;
+        std::vector<TOutlineNode*> edge;
     };
     static void StartBuilding(Building& building, TOutlineNode* top);
     // `depth` is 1 to one more than the depth of the heading added last.
