@@ -52,8 +52,7 @@ DocumentFiles DocumentBytes(Document& doc, std::int32_t pending, const std::stri
                     writer.Add(doc.NoteStore->Strings(own->Start + j));
             }
             start += range.Count;
-            const auto record = EncodeRange(range);
-            files.ranges.append(reinterpret_cast<const char*>(record.data()), record.size());
+            AppendRange(files.ranges, range);
         },
         replaced, caption);
     writer.Finish();

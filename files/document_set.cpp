@@ -510,10 +510,8 @@ void WriteDocumentSet(IFileSystem& fs, const std::string& base, const std::strin
     const std::string lineFile = LineFileBytes(lines);
     std::string rangeFile;
     rangeFile.reserve(ranges.size() * RangeRecordSize);
-    for (const NoteRange& range : ranges) {
-        const auto record = EncodeRange(range);
-        rangeFile.append(reinterpret_cast<const char*>(record.data()), record.size());
-    }
+    for (const NoteRange& range : ranges)
+        AppendRange(rangeFile, range);
     const std::array<std::uint64_t, 3> hashes = Hash64Each({outline, lineFile, rangeFile});
     save.WriteText(DocumentFile::Outline, outline, hashes[0]);
     save.WriteText(DocumentFile::Lines, lineFile, hashes[1]);

@@ -11,6 +11,11 @@ std::array<unsigned char, RangeRecordSize> EncodeRange(const NoteRange& range) {
             static_cast<unsigned char>(count & 0xFF), static_cast<unsigned char>(count >> 8)};
 }
 
+void AppendRange(std::string& file, const NoteRange& range) {
+    const auto record = EncodeRange(range);
+    file.append(reinterpret_cast<const char*>(record.data()), record.size());
+}
+
 NoteRange DecodeRange(const unsigned char* record) {
     NoteRange range;
     range.Start = static_cast<std::int16_t>(static_cast<std::uint16_t>(record[0] | record[1] << 8));

@@ -18,6 +18,8 @@ inline constexpr std::size_t RangeRecordSize = 4;
 // The range file's record for a range: Start then Count, each little-endian.
 std::array<unsigned char, RangeRecordSize> EncodeRange(const NoteRange& range);
 NoteRange DecodeRange(const unsigned char* record);
+// Appends the record for `range` to the range file's bytes `file`.
+void AppendRange(std::string& file, const NoteRange& range);
 
 // A record that a document with `lineCount` note lines can carry: Start and Count
 // not negative, and a non-empty range inside the lines.

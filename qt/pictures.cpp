@@ -331,10 +331,6 @@ QPixmap CheckMark() {
     });
 }
 
-} // namespace moriso::pictures
-
-namespace moriso::pictures {
-
 QIcon ExtensionGlyph(Qt::Orientation orientation) {
     return IconOf(Paint(16, [orientation](QPainter& p) {
         // Two chevrons, each two pixels thick, side by side.
